@@ -1,0 +1,139 @@
+// TMainForm: the program's one main window. It creates the long-lived objects
+// in the program's creation order, keeps the document list on screen with one
+// active recording, offers the full menu (entries whose functions are not
+// built yet stay disabled), opens files that arrive from outside through one
+// routine (OpenFileByName), watches the keyboard for the diagnostic words,
+// keeps the status line current from its idle timer and saves all settings on
+// close. It owns no document logic: every file command goes to the documents
+// object, which forwards to the recording manager of the core.
+#pragma once
+
+#include "app/main/keywordwatcher.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+
+namespace vro {
+class TApplicationConfig;
+class TDvxV24Connector;
+class TRecording;
+} // namespace vro
+
+namespace vro::app {
+
+class TButtonLabel;
+class TDocuments;
+class TDvxV24LogForm;
+
+struct TStartOptions {
+    QString configFile;  // --config FILE; empty: the user's configuration folder
+    QString language;    // --language de|en|fr; empty: as configured
+    QString port;        // --port PATH: the device the connection uses
+    QString file;        // the first plain argument: a file to open
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kTextBase = 66;
+
+    explicit TMainForm(const TStartOptions& options, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The one entry for files from outside (command line, drag and drop, a
+    // second start, the open dialog's and recent list's files go through the
+    // documents object): dispatches on the extension, upper case too.
+    void OpenFileByName(const QString& path);
+
+    // A second start asked for the window; a non-empty path is opened.
+    void HandOff(const QString& path);
+
+    // Selects the configured language and relabels the window at once.
+    void SetLanguage(const QString& code);
+    void ApplyTexts();
+
+    QAction* Action(const QString& componentName) const;
+    QMenu* Menu(const QString& componentName) const;
+    TDocuments& Documents() const { return *documents_; }
+    vro::TApplicationConfig& Config() const { return *config_; }
+    bool IsBlankShown() const;
+    bool HasFinishedFirstIdle() const { return firstIdleDone_; }
+    QString StatusConnectionText() const;
+    QString StatusChangedText() const;
+    QPlainTextEdit* PropertiesPane() const { return propertiesPane_; }
+    TDvxV24LogForm* LogForm() const { return logForm_; }
+    QWidget* MemMonitor() const { return memMonitor_; }
+
+    // Runs the idle work once (the timer calls it; tests call it directly).
+    void IdleTick();
+
+    // The refresh after the document list or the active recording changed.
+    void ActiveRecordingChanged();
+    void RefreshMenuState();
+
+signals:
+    // Emitted when the first idle moment has run (start-up is complete).
+    void startupFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ConnectMenu();
+    void FirstIdle();
+    void FillRecentFiles();
+    void ShowPropertiesPane(bool show);
+    void RefreshPropertiesPane();
+    void RefreshDocumentList();
+    void RefreshDocumentListMarks();
+    void OnKey(int key);
+    void OpenDiagnosis();
+    void OpenMemMonitor();
+    void ResetOptions();
+    void SaveSettings();
+    void Run(const std::function<void()>& command);
+
+    TStartOptions options_;
+    std::unique_ptr<vro::TApplicationConfig> config_;
+    std::unique_ptr<TDocuments> documents_;
+    std::unique_ptr<vro::TDvxV24Connector> connector_;
+
+    QFrame* mainPanel_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QFrame* leftPanel_ = nullptr;
+    QFrame* rightPanel_ = nullptr;
+    QFrame* bottomPanel_ = nullptr;
+    QFrame* blankShape_ = nullptr;
+    QListWidget* documentList_ = nullptr;
+    QPlainTextEdit* propertiesPane_ = nullptr;
+    TButtonLabel* connectionStateLabel_ = nullptr;
+    QLabel* recordingChangedLabel_ = nullptr;
+
+    QTimer idleTimer_;
+    bool firstIdleDone_ = false;
+    bool placementRestored_ = false;
+    bool closing_ = false;
+    bool quitAccepted_ = false;
+    TKeywordWatcher memMonitorWord_{QStringLiteral("MEMMONITOR")};
+    TKeywordWatcher diagnoseWord_{QStringLiteral("DIAGNOSE")};
+    QPointer<TDvxV24LogForm> logForm_;
+    QPointer<QWidget> memMonitor_;
+};
+
+} // namespace vro::app

@@ -151,6 +151,14 @@ TDvxFileManagerFrame::TDvxFileManagerFrame(TVroForm& form, QWidget* parent, cons
     bh->addWidget(open_);
     bh->addWidget(delete_);
     bh->addWidget(refresh_);
+    // The frame's Back and Backup actions are not offered on these pages:
+    // created for the frame's set of controls and hidden.
+    for (const char* name : {"BackLabel", "BackupLabel"}) {
+        auto* hidden = new TButtonLabel(QString::fromLatin1(name), bottom);
+        hidden->setText(QString::fromLatin1(name).chopped(5));
+        hidden->hide();
+        bh->addWidget(hidden);
+    }
     outer->addWidget(bottom);
 
     ApplyQtCaptions(this, kTextBase);

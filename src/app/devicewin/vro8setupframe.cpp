@@ -254,7 +254,7 @@ void TVro8SetupFrame::OpenEditor(TVroSetupBlock block)
     }
 }
 
-void TVro8SetupFrame::LoadFromDirectory()
+TVroSettingsListForm* TVro8SetupFrame::PrepareSettingsList()
 {
     vro::TVro8Directory& dir = Form().Manager().Device().Directory;
     std::vector<std::string> lines;
@@ -263,7 +263,7 @@ void TVro8SetupFrame::LoadFromDirectory()
             for (const vro::TVro8Entry& e : dir.Entries())
                 lines.push_back(e.Name + ", Nr." + std::to_string(e.Number));
         }))
-        return;
+        return nullptr;
     if (!listForm_) {
         listForm_ = new TVroSettingsListForm(this);
         listForm_->onChoose = [this](int index) {
@@ -277,7 +277,13 @@ void TVro8SetupFrame::LoadFromDirectory()
     // Centred on the device window.
     const QRect owner = Form().frameGeometry();
     listForm_->move(owner.center() - listForm_->rect().center());
-    listForm_->exec();
+    return listForm_;
+}
+
+void TVro8SetupFrame::LoadFromDirectory()
+{
+    if (TVroSettingsListForm* list = PrepareSettingsList())
+        list->exec();
 }
 
 void TVro8SetupFrame::SaveToDirectory()

@@ -65,6 +65,9 @@ public:
     bool RefreshNeeded() const { return refreshNeeded_; }
 
     void LoadFromDirectory();
+    // The settings list window filled from the recorder's settings directory
+    // (created on first use), not yet shown; null after a communication error.
+    TVroSettingsListForm* PrepareSettingsList();
     void SaveToDirectory();
     // With an empty name the open or save dialog asks.
     void LoadFromFile(QString fileName = {});

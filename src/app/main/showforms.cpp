@@ -1,5 +1,6 @@
 #include "app/main/showforms.h"
 
+#include "app/devicewin/vro8setupframe.h"
 #include "app/devicewin/vroform.h"
 #include "app/devicewin/vropage.h"
 #include "app/main/mainform.h"
@@ -47,6 +48,21 @@ void RegisterShowForms()
     RegisterLiveShowForms();
     RegisterFirmwareShowForms();
     RegisterSetupShowForms();
+    // The stored-settings list window of the setup editor page (Load from
+    // VRO), on its own at its own size.
+    RegisterShowForm(QStringLiteral("TVroSettingsListForm"), [](TMainForm& main) -> QWidget* {
+        TVroForm* form = OpenConnectedDeviceWindow(main);
+        form->OpenPage(TVroAction::Settings);
+        auto* page = qobject_cast<TVro8SetupFrame*>(form->CurrentPage());
+        if (!page)
+            return form;
+        TVroSettingsListForm* list = page->PrepareSettingsList();
+        if (!list)
+            return form;
+        list->setModal(false);
+        list->show();
+        return list;
+    });
     // The device window on each registered page.
     RegisterDevicePages();
     for (int i = 0; i < kVroActionCount; ++i) {

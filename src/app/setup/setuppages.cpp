@@ -5,6 +5,7 @@
 #include "app/dialogs/messagedialog.h"
 #include "app/live/onlineframe.h"
 #include "app/look/apptext.h"
+#include "app/look/buttonlabel.h"
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
 #include "app/main/showforms.h"
@@ -13,14 +14,17 @@
 #include "app/setup/startrecordingframe.h"
 #include "core/manager/recordingmanager.h"
 #include "device/dvxerrorhandler.h"
+#include "device/live/onlinerun.h"
 #include "device/manager/vro8manager.h"
 #include "device/setup/vro8setup.h"
 #include "device/vro8device.h"
 #include "link/connection/dvxconnection.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vro::app {
@@ -87,13 +91,7 @@ TVroStartRecordingPage::TVroStartRecordingPage(TVroForm& form, QWidget* parent) 
     // "Save to PC": the real-time frame runs over the page with the choices;
     // the list index of the rate is its row of the sample-interval table.
     s.StartOnline = [this, &form](bool saveToFile, bool repeat, const vro::TVro8StartChoices& c) {
-        vro::TOnlineChoices oc;
-        oc.RecordingType = c.RecordingType;
-        oc.SampleRate = c.RateRow();
-        oc.DurationIndex = c.TimeIndex;
-        oc.SimpleCurvMode = c.RecordingOption;
-        oc.TriggerPosition = c.PreTrigger;
-        oc.Comment = c.Comment;
+        const vro::TOnlineChoices oc = vro::OnlineChoicesFromStart(c);
         stack_->setCurrentWidget(online_);
         const bool started = online_->Start(form.Manager(), saveToFile, repeat, oc, saveToFile);
         if (!started)
@@ -280,6 +278,32 @@ void RegisterSetupShowForms()
                                  const TShowForm page = FindShowForm(QStringLiteral("TVro8StartRecordingFrame"));
                                  return page ? page(main) : nullptr;
                              });
+    // A "Save to PC" run started with the page's OK (10 ms, recorded
+    // continuously), photographed once a second of data has arrived.
+    RegisterShowForm(QStringLiteral("TVro8StartRecordingFrame:PC:Run"), [](TMainForm& main) -> QWidget* {
+        vro::TVro8StartChoices& c = vro::TVro8StartChoices::Remembered();
+        c.SaveToVro = false;
+        c.RecordingType = 0;
+        c.PcRateIndex = vro::TVro8StartRates::IndexOfRow(true, 6);
+        c.RecordingOption = 1;
+        const TShowForm open = FindShowForm(QStringLiteral("TVro8StartRecordingFrame"));
+        QWidget* shown = open ? open(main) : nullptr;
+        auto* page = TVroStartRecordingPage::Current();
+        if (!page)
+            return shown;
+        emit page->Frame().OkLabel()->clicked(); // the OK label as a click gives it
+        auto* online = page->findChild<TVro8OnlineRecordingFrame*>();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!online || !online->Run() || !online->Running() || online->Run()->Online().RecordCount() >= 100)
+                loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        poll.start(20);
+        loop.exec();
+        return shown;
+    });
 }
 
 } // namespace vro::app

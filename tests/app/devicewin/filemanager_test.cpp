@@ -1,27 +1,36 @@
 // The two file pages offscreen on the simulated recorder: the empty-list
 // line, the Open/Delete enable rule, sorting by two clicks, the Delete key,
 // ">" of the stored-settings page, the recordings page's copy and its abort,
-// and the folder and option keys stored when the page closes.
+// the recordings page's open mode (recordings into the documents), the
+// folder chooser, and the folder and option keys stored when the page closes.
 #include "app/devicewin/filemanagerframe.h"
 #include "app/devicewin/vroform.h"
 #include "app/dialogs/messagedialog.h"
 #include "app/dialogs/progressform.h"
 #include "app/look/apptext.h"
 #include "app/look/buttonlabel.h"
+#include "app/main/documents.h"
 #include "core/config/applicationconfig.h"
+#include "core/manager/recordingmanager.h"
+#include "core/recording/recording.h"
 #include "device/dvxerrorhandler.h"
 #include "device/files/vrosetuptransfer.h"
 #include "device/manager/vro8manager.h"
 #include "link/connection/dvxconnection.h"
 #include "support/simfarend.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace vro;
@@ -52,7 +61,8 @@ struct TRig : test::TSimFarEnd {
         manager->Connect();
         config.List().SelectSection("Folders");
         config.List().WriteString("SensorRecordingFolder", dir.path().toStdString());
-        form = new TVroForm(TVroContext{config, *connection, *manager, latch, nullptr, {}});
+        documents = std::make_unique<TDocuments>(config);
+        form = new TVroForm(TVroContext{config, *connection, *manager, latch, documents.get(), {}});
         form->Initialise();
         form->show();
     }
@@ -78,6 +88,7 @@ struct TRig : test::TSimFarEnd {
     QTemporaryDir dir;
     TApplicationConfig config;
     TDvxErrorHandler latch;
+    std::unique_ptr<TDocuments> documents;
     std::unique_ptr<TDvxConnection> connection;
     std::unique_ptr<TVro8Manager> manager;
     QPointer<TVroForm> form;
@@ -93,6 +104,27 @@ QStringList Names(QTreeWidget* list)
 }
 
 void Select(QTreeWidget* list, int row) { list->topLevelItem(row)->setSelected(true); }
+
+// Answers the next modal file dialog once it shows (polled every 10 ms, at
+// most 10 s); `answered` tells the test that it came.
+void AnswerFileDialog(std::function<void(QFileDialog*)> act, bool& answered)
+{
+    answered = false;
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, &answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog) {
+            answered = true;
+            act(dialog);
+        }
+    });
+    timer->start(10);
+}
 
 } // namespace
 
@@ -176,6 +208,74 @@ private slots:
         QVERIFY(rig.form->isEnabled());
         rig.recorder->ClearFaults();
         QVERIFY(rig.manager->Ping());
+    }
+
+    void openModeHandsRecordingsToTheDocuments()
+    {
+        TRig rig;
+        auto* page = rig.Page<TVroRecordFileManagerFrame>(TVroAction::Recordings);
+        QVERIFY(page);
+        page->finishHoldMs = 0;
+        // Copy one first, so that the folder has a file to open too.
+        Select(page->SensorList(), 0);
+        page->SensorToFolder();
+        QCOMPARE(page->FolderList()->topLevelItemCount(), 1);
+        QCOMPARE(rig.documents->Count(), 0);
+        // Open with recorder entries: no template or name question, no file.
+        page->SetNameOption(2);
+        page->SensorList()->clearSelection();
+        Select(page->SensorList(), 1);
+        Select(page->SensorList(), 2);
+        QTest::mouseClick(page->OpenLabel(), Qt::LeftButton);
+        QVERIFY(rig.ui->errors.empty());
+        QCOMPARE(rig.documents->Count(), 2);
+        QCOMPARE(page->FolderList()->topLevelItemCount(), 1); // open mode writes no file
+        const std::string second = rig.manager->Device().Directory.Entry(1).Name;
+        QVERIFY(rig.documents->Item(0)->DeviceRecordingName == second);
+        QVERIFY(rig.form->isEnabled());
+        // Open with a file selected: the file joins the documents.
+        page->SensorList()->clearSelection();
+        Select(page->FolderList(), 0);
+        page->OpenSelected();
+        QCOMPARE(rig.documents->Count(), 3);
+    }
+
+    void folderChooserListsTheChosenFolder()
+    {
+        TRig rig;
+        auto* page = rig.Page<TVroSetupFileManagerFrame>(TVroAction::ManageSettings);
+        QVERIFY(page);
+        QTemporaryDir other;
+        QFile f(other.filePath(QStringLiteral("Chosen-00001.vxsf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        auto* choose = page->findChild<TButtonLabel*>(QStringLiteral("NewFolderPathSpeedButton"));
+        QVERIFY(choose);
+        bool answered = false;
+        // Cancel keeps the folder.
+        AnswerFileDialog([](QFileDialog* d) { d->reject(); }, answered);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QVERIFY(answered);
+        QCOMPARE(page->Folder(), rig.dir.path());
+        AnswerFileDialog(
+            [&other](QFileDialog* d) {
+                d->setDirectory(other.path());
+                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+            },
+            answered);
+        QTest::mouseClick(choose, Qt::LeftButton);
+        QVERIFY(answered);
+        QCOMPARE(page->Folder(), other.path());
+        QCOMPARE(page->FolderPathLabel()->text(), other.path());
+        QCOMPARE(page->FolderList()->topLevelItemCount(), 1);
+        QVERIFY(page->FolderList()->topLevelItem(0)->text(0).startsWith(QStringLiteral("Chosen-00001.vxsf")));
+        QCOMPARE(QDir::currentPath(), other.path());
+        // The frame's Back and Backup actions exist and stay hidden.
+        for (const char* name : {"BackLabel", "BackupLabel"}) {
+            auto* l = page->findChild<TButtonLabel*>(QString::fromLatin1(name));
+            QVERIFY2(l, name);
+            QVERIFY(l->isHidden());
+        }
     }
 
     void keysStoredOnClose()

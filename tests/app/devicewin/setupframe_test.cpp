@@ -1,7 +1,8 @@
 // The setup editor page offscreen on the simulated recorder: block titles
 // and summaries, the CAN block only on layout 4, Load from VRO through the
 // list window (the empty line not clickable), Save to VRO and the file
-// actions with scripted answers, and a device error latched.
+// actions with scripted answers and through their file dialogs, the list
+// window on its own, and a device error latched.
 #include "app/devicewin/vro8setupframe.h"
 #include "app/devicewin/vroform.h"
 #include "app/dialogs/messagedialog.h"
@@ -15,12 +16,17 @@
 #include "link/connection/dvxconnection.h"
 #include "support/simfarend.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 using namespace vro;
@@ -89,6 +95,27 @@ struct TRig : test::TSimFarEnd {
     TVro8SetupFrame* page = nullptr;
     TScriptUi* ui = nullptr;
 };
+
+// Answers the next modal file dialog once it shows (polled every 10 ms, at
+// most 10 s); `answered` tells the test that it came.
+void AnswerFileDialog(std::function<void(QFileDialog*)> act, bool& answered)
+{
+    answered = false;
+    auto* timer = new QTimer;
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, &answered] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog) {
+            answered = true;
+            act(dialog);
+        }
+    });
+    timer->start(10);
+}
 
 } // namespace
 
@@ -160,6 +187,59 @@ private slots:
         rig.page->LoadFromFile(file);
         QCOMPARE(rig.ui->errors.size(), std::size_t(2));
         QVERIFY(!rig.latch.Test());
+    }
+
+    // Save to file and Load from file through their dialogs: the chosen
+    // name gets ".vxsf", loading brings the saved setup back into the model
+    // and the recorder, Cancel does nothing.
+    void fileActionsThroughTheirDialogs()
+    {
+        TRig rig(3);
+        QTemporaryDir dir;
+        const std::string original = rig.page->Setup().Data.Recording.RecordingName();
+        bool answered = false;
+        AnswerFileDialog(
+            [&dir](QFileDialog* d) {
+                d->selectFile(dir.filePath(QStringLiteral("picked")));
+                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+            },
+            answered);
+        rig.page->SaveToFile();
+        QVERIFY(answered);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("picked.vxsf"))));
+        QVERIFY(rig.ui->asked.empty());
+
+        rig.page->Setup().Data.Recording.SetRecordingName("Changed");
+        rig.page->Setup().WriteAll();
+        AnswerFileDialog([](QFileDialog* d) { d->reject(); }, answered);
+        rig.page->LoadFromFile();
+        QVERIFY(answered);
+        QVERIFY(rig.page->Setup().Data.Recording.RecordingName() == "Changed");
+        AnswerFileDialog(
+            [&dir](QFileDialog* d) {
+                d->selectFile(dir.filePath(QStringLiteral("picked.vxsf")));
+                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+            },
+            answered);
+        rig.page->LoadFromFile();
+        QVERIFY(answered);
+        QVERIFY(rig.ui->errors.empty());
+        QVERIFY(rig.page->Setup().Data.Recording.RecordingName() == original);
+        // The recorder holds it too.
+        TVro8Setup check(rig.manager->Device());
+        check.ReadAll();
+        QVERIFY(check.Data.Recording.RecordingName() == original);
+    }
+
+    // The settings list window filled for `vrowin --show`, without running it.
+    void settingsListPreparedWithoutRunning()
+    {
+        TRig rig(3);
+        TVroSettingsListForm* list = rig.page->PrepareSettingsList();
+        QVERIFY(list);
+        QCOMPARE(list->objectName(), QStringLiteral("TVroSettingsListForm"));
+        QCOMPARE(list->List()->count(), static_cast<int>(rig.recorder->SetupCount()));
+        QVERIFY(!list->isVisible());
     }
 
     void aDeviceErrorIsReportedAndLatched()

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <deque>
@@ -105,6 +106,60 @@ private slots:
             QVERIFY(start.OkLabel()->text().contains(Txt(1175)));
             QCOMPARE(start.OkLabel()->objectName(), QStringLiteral("x1xOkLabel"));
         }
+    }
+
+    // Every frame of the editors and the start page in each language: the
+    // title is the frame's base text, and every caption label named with a
+    // text number shows that text of the chosen language (not its object
+    // name, not empty). The languages differ, so a frame that kept English
+    // captions fails in German and French.
+    void everyFrameCaptionedInThreeLanguages()
+    {
+        TRig r3;
+        TRig r4(4);
+        QVERIFY(r3.connected && r4.connected);
+        const QRegularExpression numbered(QStringLiteral("^x(\\d+)x[A-Za-z]"));
+        QStringList titles;
+        for (const char* code : {"de", "en", "fr"}) {
+            SelectLanguage(QString::fromLatin1(code));
+            std::vector<std::unique_ptr<TVroEditorFrame>> frames;
+            frames.push_back(std::make_unique<TVro8BaseSetupFrame>(*r3.setup));
+            frames.push_back(std::make_unique<TVro8DisplaySetupFrame>(*r3.setup));
+            frames.push_back(std::make_unique<TVro8RecordingSetupFrame>(*r3.setup));
+            frames.push_back(std::make_unique<TVro8SensorSetupFrame>(*r3.setup, true));
+            frames.push_back(std::make_unique<TVro8TriggerSetupFrame>(*r3.setup, true));
+            frames.push_back(std::make_unique<TVro8CanSetupFrame>(*r4.setup, true));
+            frames.push_back(std::make_unique<TVro8StartRecordingFrame>(*r3.setup, vro::TVro8StartServices{}));
+            QString joined;
+            for (const auto& f : frames) {
+                // The start page opens on the device window's services; its
+                // captions are there from the start.
+                if (!qobject_cast<TVro8StartRecordingFrame*>(f.get()))
+                    QVERIFY2(f->Open(), qPrintable(f->objectName()));
+                QCOMPARE(f->Title()->text(), Txt(f->TextBase()));
+                joined += f->Title()->text();
+                int checked = 0;
+                for (QLabel* l : f->findChildren<QLabel*>()) {
+                    if (qobject_cast<TButtonLabel*>(l) || l == f->Title())
+                        continue;
+                    const QRegularExpressionMatch m = numbered.match(l->objectName());
+                    if (!m.hasMatch())
+                        continue;
+                    const QString want = Txt(f->TextBase() + m.captured(1).toInt());
+                    QVERIFY2(!want.isEmpty(), qPrintable(l->objectName()));
+                    QVERIFY2(l->text().contains(want),
+                             qPrintable(QStringLiteral("%1 %2: \"%3\", not \"%4\"")
+                                            .arg(QString::fromLatin1(code), l->objectName(), l->text(), want)));
+                    ++checked;
+                }
+                QVERIFY2(checked > 0 || f->objectName() == QStringLiteral("TVro8SensorSetupFrame"),
+                         qPrintable(f->objectName()));
+                QVERIFY(f->OkLabel()->text().trimmed().size() > 0);
+            }
+            titles << joined;
+        }
+        QVERIFY(titles[0] != titles[1]);
+        QVERIFY(titles[2] != titles[1]);
     }
 
     void recordingRowsAndTheRefusedName()

@@ -7,6 +7,7 @@
 
 #include "app/graph/graphtools.h"
 #include "app/graph/qtgraphcanvas.h"
+#include "app/graph/remarktool.h"
 
 namespace vro::app {
 
@@ -119,8 +120,11 @@ void TGraph::paintEvent(QPaintEvent*)
         return;
     }
     p.drawImage(0, 0, bitmap_);
-    if (!view_.PaintSuspended && tool_)
+    if (view_.PaintSuspended)
+        return;
+    if (tool_)
         tool_->ShowOverlay(p);
+    DrawRemarks(view_, p);
 }
 
 void TGraph::mousePressEvent(QMouseEvent* event)
@@ -145,6 +149,13 @@ void TGraph::mouseReleaseEvent(QMouseEvent* event)
     mouseDown_ = false;
     if (tool_)
         tool_->MouseUp(event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void TGraph::leaveEvent(QEvent* event)
+{
+    if (tool_)
+        tool_->MouseLeave();
+    QWidget::leaveEvent(event);
 }
 
 void TGraph::keyPressEvent(QKeyEvent* event)

@@ -3,7 +3,8 @@
 // happens only when the size or the recording's view state text changed
 // (or after ForceRedraw); each full redraw enters the view into the
 // recording's history. The active tool draws its overlay as a layer over
-// the copied bitmap, so moving a tool never redraws the curves.
+// the copied bitmap, so moving a tool never redraws the curves; the remarks
+// are painted over both (app/graph/remarktool.h).
 #pragma once
 
 #include <QImage>
@@ -62,6 +63,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void FullRedraw();

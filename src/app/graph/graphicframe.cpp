@@ -12,6 +12,7 @@
 #include "app/graph/axes.h"
 #include "app/graph/graph.h"
 #include "app/graph/qtgraphcanvas.h"
+#include "app/graph/remarkforms.h"
 #include "app/graph/snapshotforms.h"
 #include "app/look/apptext.h"
 #include "app/look/buttonlabel.h"
@@ -58,7 +59,11 @@ constexpr TCommand kColumns[5][5] = {
      {"CaliperLabel", 101, 2},
      {"TrackerLabel", 102, 3},
      {"DeltaTrackerLabel", 132, 9}},
-    {{nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}},
+    {{"MiscellaneousLabel", 69, -1},
+     {"RemarkLabel", 112, 8},
+     {"RemarkListLabel", 113, 0},
+     {nullptr, 0, 0},
+     {nullptr, 0, 0}},
 };
 
 } // namespace
@@ -202,6 +207,8 @@ void TGraphicFrame::BuildLabels(QWidget* bottom)
                 trackerLabel_ = l;
             else if (name == QLatin1String("NavigationLabel"))
                 navigationLabel_ = l;
+            else if (name == QLatin1String("RemarkListLabel"))
+                remarkListLabel_ = l;
         }
     LayoutLabels();
 }
@@ -307,6 +314,10 @@ bool TGraphicFrame::RunCommand(const QString& name)
         v.SetTool(0);
         TSnapshotListForm f(*v.Recording, &v, this);
         f.exec();
+    } else if (name == QLatin1String("RemarkListLabel")) {
+        v.SetTool(0);
+        TRemarkListForm::Execute(v, this);
+        graph_->update();
     } else {
         return false;
     }
@@ -353,6 +364,7 @@ void TGraphicFrame::RefreshLabels()
     forwardLabel_->setEnabled(view_->Recording->History.CanForward());
     backLabel_->setEnabled(view_->Recording->History.CanBack());
     snapshotListLabel_->setEnabled(view_->Recording->SnapshotCamera.Count() > 0);
+    remarkListLabel_->setEnabled(view_->RemarkCount() > 0);
     if (!IsButtonLabelHeld())
         RefreshToolLabels();
 }

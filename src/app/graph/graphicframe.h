@@ -108,6 +108,7 @@ private:
     TButtonLabel* snapshotListLabel_ = nullptr;
     TButtonLabel* trackerLabel_ = nullptr;
     TButtonLabel* navigationLabel_ = nullptr;
+    TButtonLabel* remarkListLabel_ = nullptr;
     std::string lastViewState_;
 };
 

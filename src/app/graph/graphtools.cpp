@@ -8,6 +8,7 @@
 
 #include "app/graph/graph.h"
 #include "app/graph/qtgraphcanvas.h"
+#include "app/graph/remarktool.h"
 #include "app/graph/trackerform.h"
 #include "core/graph/axislogic.h"
 
@@ -651,6 +652,7 @@ std::unique_ptr<TGraphTool> CreateTool(int number, TGraph& owner)
     case graph::toolInversMagnifier: return std::make_unique<TInversMagnifier>(owner);
     case graph::toolHand: return std::make_unique<THand>(owner);
     case graph::toolDeltaTracker: return std::make_unique<TDeltaTracker>(owner);
+    case graph::toolRemark: return std::make_unique<TRemark>(owner);
     default: return nullptr;
     }
 }

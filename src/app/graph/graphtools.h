@@ -30,6 +30,8 @@ public:
     // Clears the measurement, removes the overlay, default cursor.
     virtual void HideReset();
     virtual void KeyDown(int& key, Qt::KeyboardModifiers shift);
+    // The mouse left the graph control.
+    virtual void MouseLeave() {}
 
     bool Pressed = false;
     bool OverlayShown = false;
@@ -158,8 +160,7 @@ private:
     std::unique_ptr<TNavigatorForm> form_;
 };
 
-// The tool object for a tool number (none for 0 and for the remark tool,
-// which the remarks code provides).
+// The tool object for a tool number (none for 0).
 std::unique_ptr<TGraphTool> CreateTool(int number, TGraph& owner);
 
 // Draws the tracker markers of cursor `i` (squares per channel; the

@@ -115,8 +115,8 @@ const TMenuEntry kEntries[] = {
     Pane(2, "x36xTrackerMenuItem", &M::tracker, "TrackerLabel"),
     Pane(2, "x66xDeltaTrackerItem", &M::deltaTracker, "DeltaTrackerLabel"),
     Menu(1, "x3xGraphicMiscMenuItem", &M::graphicMisc),
-    Later(2, "x46xRemarkMenuItem", &M::remark),
-    Later(2, "x47xRemarkListMenuItem", &M::remarkList),
+    Pane(2, "x46xRemarkMenuItem", &M::remark, "RemarkLabel"),
+    Pane(2, "x47xRemarkListMenuItem", &M::remarkList, "RemarkListLabel", true),
     Later(2, "x31xTakePictureMenuItem", &M::takePicture),
     Item(2, "x58xReferenceMenuItem", &M::reference),
 

@@ -3,6 +3,8 @@
 #include "app/devicewin/vro8setupframe.h"
 #include "app/devicewin/vroform.h"
 #include "app/devicewin/vropage.h"
+#include "app/graph/graphicframe.h"
+#include "app/graph/remarkforms.h"
 #include "app/main/mainform.h"
 #include "app/setup/setuppages.h"
 
@@ -63,6 +65,23 @@ void RegisterShowForms()
         list->show();
         return list;
     });
+    // The remark editor (--remark N, default -1: a new remark at the plot
+    // centre) and the remark list, over the active recording's graph.
+    RegisterShowForm(QStringLiteral("TRemarkToolForm"), [](TMainForm& main) -> QWidget* {
+        graph::TGraphicView& v = main.GraphicFrame()->View();
+        if (!v.Recording)
+            return nullptr;
+        bool ok = false;
+        int n = ShowFormOption(QStringLiteral("--remark")).toInt(&ok);
+        if (!ok || n >= v.RemarkCount())
+            n = -1;
+        const int x = n < 0 ? v.XExtent / 2 : -1, y = n < 0 ? v.YExtent / 2 : -1;
+        return new TRemarkToolForm(v, n, x, y, &main);
+    });
+    RegisterShowForm(QStringLiteral("TRemarkListForm"), [](TMainForm& main) -> QWidget* {
+        graph::TGraphicView& v = main.GraphicFrame()->View();
+        return v.Recording ? new TRemarkListForm(v, &main) : nullptr;
+    });
     // The device window on each registered page.
     RegisterDevicePages();
     for (int i = 0; i < kVroActionCount; ++i) {
@@ -104,7 +123,8 @@ QMap<QString, QString>& OptionValues()
 
 QStringList ShowFormOptionNames()
 {
-    return {QStringLiteral("--online"), QStringLiteral("--update-file"), QStringLiteral("--next")};
+    return {QStringLiteral("--online"), QStringLiteral("--update-file"), QStringLiteral("--next"),
+            QStringLiteral("--remark")};
 }
 void SetShowFormOption(const QString& name, const QString& value) { OptionValues().insert(name, value); }
 QString ShowFormOption(const QString& name) { return OptionValues().value(name); }

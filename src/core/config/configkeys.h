@@ -129,6 +129,8 @@ inline constexpr TIntKey kPrinterIndex{"PrintingForm", "PrinterIndex", 0};
 inline constexpr TStringKey kPdfPath{"PrintingForm", "PdfPath", ""};
 inline constexpr TIntKey kKeepNameIndex{"PrintingForm", "KeepNameIndex", -1};
 inline constexpr TBoolKey kPdfWantShow{"PrintingForm", "PdfWantShow", false};
+// The selected printer's name: wins over PrinterIndex while that printer exists.
+inline constexpr TStringKey kPrinterName{"PrintingForm", "PrinterName", ""};
 
 // ---- MergeRecordingSettings (Path is set by the merge dialog)
 inline constexpr TStringKey kMergePath{"MergeRecordingSettings", "Path", ""};

@@ -242,7 +242,8 @@ void ChannelPolyline(const TCommonView& view, int channel, std::vector<TSegment>
 bool TGraphRenderer::UsesColumns(const TCommonView& view, int channel)
 {
     const TRecording* r = view.Recording;
-    return r && r->Time && !r->HasTimeStamps && r->XAxisIndex < 0 && view.ChannelStyle(channel) == 0 &&
+    return r && r->Time && !r->HasTimeStamps && r->XAxisIndex < 0 &&
+           (view.ChannelStyle(channel) == 0 || view.ColumnsForEveryStyle) &&
            std::int64_t(r->Time->LastIndex) - r->Time->FirstIndex > view.XExtent;
 }
 

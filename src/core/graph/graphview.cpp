@@ -501,7 +501,7 @@ void TPrinterView::Layout(int pageWidth, int pageHeight, const TCanvasMetrics& c
             measureAxis(n);
         measureAxis(-1);
     }
-    LegendRect = {pageWidth - m - 40, 0, pageWidth, pageHeight};
+    LegendRect = {pageWidth - std::min(m + 40, std::max(pageWidth / 4, 0)), 0, pageWidth, pageHeight};
     HeaderRect = {0, 0, LegendRect.Left, 25};
     XAxisRect = {0, pageHeight - 3 * heightWq, LegendRect.Left, pageHeight};
     AxisWidths.fill(0);
@@ -518,6 +518,22 @@ void TPrinterView::Layout(int pageWidth, int pageHeight, const TCanvasMetrics& c
             AxisWidths[static_cast<std::size_t>(n)] = AxisLabelWidth(n, canvas.Width) + heightWq + 30;
             right += AxisWidths[static_cast<std::size_t>(n)];
             ++RightAxisCount;
+        }
+    }
+    // Too many bands for the page: drop the last band of the fuller side
+    // until the plot keeps half of the width left of the legend.
+    const int keep = LegendRect.Left / 2;
+    auto bandsWidth = [&](int l, int r) { return (LeftAxisCount == 0 ? 75 : l) + (RightAxisCount == 0 ? 75 : r); };
+    while (LeftAxisCount + RightAxisCount > 0 && LegendRect.Left - bandsWidth(left, right) < keep) {
+        const bool fromLeft = LeftAxisCount >= RightAxisCount;
+        for (int n = std::min(ChannelCount, 32) - 1; n >= 0; --n) {
+            auto& w = AxisWidths[static_cast<std::size_t>(n)];
+            if (w > 0 && (fromLeft ? IsOnLeftAxis(n) : IsOnRightAxis(n))) {
+                (fromLeft ? left : right) -= w;
+                (fromLeft ? LeftAxisCount : RightAxisCount) -= 1;
+                w = 0;
+                break;
+            }
         }
     }
     if (LeftAxisCount == 0)

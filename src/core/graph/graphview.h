@@ -116,8 +116,14 @@ public:
     std::string LegendKey(int axis) const;
     std::string AxesLayoutKey() const;
 
-    // Per-channel min/max pyramids for the column drawing.
-    TPyramidCache& Pyramids() const { return pyramids_; }
+    // Per-channel min/max pyramids for the column drawing: the view's own,
+    // or those of another view of the same recording (the printer view uses
+    // the screen view's, so that no second set is built).
+    TPyramidCache& Pyramids() const { return shared_ ? shared_->pyramids_ : pyramids_; }
+    void SharePyramidsOf(const TCommonView* other) { shared_ = other == this ? nullptr : other; }
+    // Column strokes for channels of any style (the printout), not only
+    // for plain lines.
+    bool ColumnsForEveryStyle = false;
     // The threads that compute the column extremes of a redraw: started
     // with the view, so that no redraw waits for one to start.
     TWorkerPool& Workers() const { return *workers_; }
@@ -127,6 +133,7 @@ public:
 protected:
     bool ValidChannel(int c) const { return Recording && c >= 0 && c < Recording->ChannelCount; }
     mutable TPyramidCache pyramids_;
+    const TCommonView* shared_ = nullptr;
     std::unique_ptr<TWorkerPool> workers_ = std::make_unique<TWorkerPool>();
 };
 
@@ -221,6 +228,10 @@ public:
     TRgb ChannelColor(int axis) const override;
     // The page layout for a page of pageWidth × pageHeight units. `canvas`
     // measures in the canvas font; `canvas9` in the same font at size 9.
+    // The legend takes at most a quarter of the width; while the axis bands
+    // would leave the plot less than half of the width left of the legend,
+    // the last band of the side with more bands (left on a tie) is dropped
+    // (AxisWidths 0; the channel is still drawn and in the legend).
     void Layout(int pageWidth, int pageHeight, const TCanvasMetrics& canvas, const TCanvasMetrics& canvas9,
                 int heightWq);
 };

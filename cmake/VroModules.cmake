@@ -93,8 +93,7 @@ function(vro_test)
   else()
     set(name ${name}_test)
     add_executable(${name} ${srcs} ${helpers} "${PROJECT_SOURCE_DIR}/tests/support/testformats.cpp")
-    # libcrypto last: static core libraries that need it may come late in the link line.
-    target_link_libraries(${name} PRIVATE ${T_DEPS} core_values GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads OpenSSL::Crypto)
+    target_link_libraries(${name} PRIVATE ${T_DEPS} core_values GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE VRO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
                                                VRO_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -17,8 +17,8 @@
 
 #include "core/template/filenameparser.h"
 #include "core/text/texts.h"
-#include "core/util/listfolder.h"
 #include "core/values/dvxdatetime.h"
+#include "core/values/listfolder.h"
 #include "device/files/vrofilesort.h"
 #include "device/files/vrofilesui.h"
 #include "device/files/vrorecordtransfer.h"

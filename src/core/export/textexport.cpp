@@ -1,7 +1,7 @@
 #include "core/export/textexport.h"
 #include "core/construct/loadrecordingfile.h"
 
-#include "core/util/listfolder.h"
+#include "core/values/listfolder.h"
 
 #include "core/export/tdmexport.h"
 #include "core/recording/recording.h"

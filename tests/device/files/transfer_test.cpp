@@ -6,7 +6,7 @@
 #include "core/text/textformat.h"
 #include "core/template/safefilename.h"
 #include "core/text/texts.h"
-#include "core/util/listfolder.h"
+#include "core/values/listfolder.h"
 #include "device/files/vrofilenames.h"
 #include "device/files/vrofilesort.h"
 #include "device/files/vrofilesui.h"

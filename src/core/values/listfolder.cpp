@@ -1,4 +1,4 @@
-#include "core/util/listfolder.h"
+#include "core/values/listfolder.h"
 
 #include "core/util/text.h"
 

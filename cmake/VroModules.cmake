@@ -63,6 +63,8 @@ endfunction()
 # LAYER_test), so the tree of tests mirrors src/ by construction.
 # With QT each *_test.cpp is a QtTest program of its own, LAYER_FOLDER_BASE
 # (the CTest name LAYER_FOLDER.BASE), linked with the app tests' helpers.
+# Every test program links vro_test_common (tests/support) and compiles its
+# own sources with VRO_TEST_OPTIMIZE when that is set.
 function(vro_test)
   cmake_parse_arguments(T "QT" "" "DEPS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
@@ -81,10 +83,11 @@ function(vro_test)
   if(T_QT)
     foreach(s IN LISTS srcs)
       get_filename_component(base "${s}" NAME_WE)
-      add_executable(${name}_${base} ${s} ${helpers} "${PROJECT_SOURCE_DIR}/tests/support/testformats.cpp")
+      add_executable(${name}_${base} ${s} ${helpers})
       set_target_properties(${name}_${base} PROPERTIES AUTOMOC ON)
-      target_link_libraries(${name}_${base} PRIVATE ${T_DEPS} vro_app_test_support core_values Qt6::Test)
+      target_link_libraries(${name}_${base} PRIVATE ${T_DEPS} vro_app_test_support vro_test_common Qt6::Test)
       target_include_directories(${name}_${base} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+      target_compile_options(${name}_${base} PRIVATE ${VRO_TEST_OPTIMIZE})
       add_test(NAME ${name}.${base} COMMAND ${name}_${base})
       set_tests_properties(${name}.${base} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VRO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
@@ -92,11 +95,10 @@ function(vro_test)
     endforeach()
   else()
     set(name ${name}_test)
-    add_executable(${name} ${srcs} ${helpers} "${PROJECT_SOURCE_DIR}/tests/support/testformats.cpp")
-    target_link_libraries(${name} PRIVATE ${T_DEPS} core_values GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    add_executable(${name} ${srcs} ${helpers})
+    target_link_libraries(${name} PRIVATE ${T_DEPS} vro_test_common GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE VRO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                               VRO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_compile_options(${name} PRIVATE ${VRO_TEST_OPTIMIZE})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endif()

@@ -1,6 +1,7 @@
 #include "cli_support.h"
 
 #include "core/util/atomicfile.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TRunResult RunVro(const std::vector<std::string>& words)
                                 .string();
     std::filesystem::create_directories(dir);
     // The C locale's number and date forms, whatever the caller's locale.
-    std::string cmd = "LC_ALL=C.UTF-8 " + Quote(std::string(VRO_BINARY_DIR) + "/src/cli/vro");
+    std::string cmd = "LC_ALL=C.UTF-8 " + Quote(BinaryDir() + "/src/cli/vro");
     for (const auto& w : words)
         cmd += " " + Quote(w);
     cmd += " >" + Quote(dir + "/out") + " 2>" + Quote(dir + "/err");

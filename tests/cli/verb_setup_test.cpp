@@ -2,6 +2,7 @@
 // them, against vro simulate over a pseudo-terminal.
 #include "device/setup/vro8setup.h"
 #include "support/vroprocess.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kReference = fs::path(VRO_TEST_DATA).parent_path() / "device/setup/reference_v4.vxsf";
+const fs::path kReference = fs::path(vro::test::TestDataDir()).parent_path() / "device/setup/reference_v4.vxsf";
 
 // These verbs' messages matter as much as their output.
 std::pair<std::string, int> Vro(const std::string& args) { return RunVro(args, true); }

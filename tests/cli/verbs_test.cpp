@@ -4,6 +4,7 @@
 #include "core/recording/recording.h"
 #include "core/text/texts.h"
 #include "core/util/atomicfile.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,7 +63,7 @@ const std::set<std::string> kChannelKeys = {
     "DeviceHiRange", "CurrentLoRange", "CurrentHiRange", "FullLoRange", "FullHiRange",  "ColorIndex",
     "Style",         "Visible",        "ShowMinMax",     "TimeShift",   "Comment"};
 
-std::string Reference(const std::string& name) { return std::string(VRO_TEST_DATA) + "/recordings/" + name; }
+std::string Reference(const std::string& name) { return vro::test::TestDataDir() + "/recordings/" + name; }
 
 } // namespace
 

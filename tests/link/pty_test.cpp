@@ -8,6 +8,7 @@
 #include "link/link_support.h"
 #include "sim/simpty.h"
 #include "sim/simulator.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(PtyLink, PacedMultipacketRead)
 
 TEST(VroSimulate, ServesOverItsPseudoTerminal)
 {
-    const std::string vro = std::string(VRO_BINARY_DIR) + "/src/cli/vro";
+    const std::string vro = vro::test::BinaryDir() + "/src/cli/vro";
     if (!std::filesystem::exists(vro))
         GTEST_SKIP() << vro << " is not built";
     std::string why;

@@ -4,6 +4,7 @@
 #include "sim/recorder.h"
 #include "sim/recorderfiles.h"
 #include "support/waituntil.h"
+#include "support/testpaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -327,7 +328,7 @@ TEST(SimRecorder, FirmwareAreasByOffset)
 
 TEST(SimRecorder, RecordingFilesBecomeTheMemory)
 {
-    const auto recs = LoadSimRecordings(std::filesystem::path(VRO_TEST_DATA) / "recordings", 1);
+    const auto recs = LoadSimRecordings(std::filesystem::path(vro::test::TestDataDir()) / "recordings", 1);
     ASSERT_EQ(recs.size(), 2u);
     for (const auto& r : recs) {
         SCOPED_TRACE(r.Name);
@@ -341,7 +342,7 @@ TEST(SimRecorder, RecordingFilesBecomeTheMemory)
         }
     }
     EXPECT_THROW(LoadSimRecordings("/nonexistent-folder", 3), std::runtime_error);
-    EXPECT_THROW(LoadSimRecordings(std::filesystem::path(VRO_TEST_DATA) / "no-such", 3), std::runtime_error);
+    EXPECT_THROW(LoadSimRecordings(std::filesystem::path(vro::test::TestDataDir()) / "no-such", 3), std::runtime_error);
 }
 
 TEST(SimRecorderFaults, NamedFaultListsReadAsWrittenAndBadItemsAreNamed)

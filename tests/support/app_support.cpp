@@ -1,6 +1,7 @@
 #include "support/app_support.h"
 
 #include "core/config/applicationconfig.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -134,7 +135,7 @@ QString QuietConfigFile(const QString& language)
 QString TestDataDir()
 {
     const QByteArray env = qgetenv("VRO_TEST_DATA");
-    return env.isEmpty() ? QStringLiteral(VRO_TEST_DATA_DIR) : QString::fromLocal8Bit(env);
+    return env.isEmpty() ? QString::fromStdString(vro::test::TestDataDir()) : QString::fromLocal8Bit(env);
 }
 
 QString SampleRecording(const QString& name)

@@ -4,6 +4,8 @@
 // dates come in the C locale's forms whatever the caller's locale.
 #pragma once
 
+#include "support/testpaths.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@
 
 namespace vro::test {
 
-inline const std::string kVro = std::string(VRO_BINARY_DIR) + "/src/cli/vro";
+inline const std::string kVro = BinaryDir() + "/src/cli/vro";
 
 // `vro simulate ARGS...` in a child process; its first output line is the port.
 struct TSimulateProcess {

@@ -5,6 +5,7 @@
 #include "core/recording/recording.h"
 #include "core/util/atomicfile.h"
 #include "core/values/vro8utils.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST_P(ExportReference, MatchesTheReferenceFile)
         p.ColWidth = 9;
         p.OnlySelectedCols = 1;
     }
-    const fs::path reference = fs::path(VRO_TEST_DATA) / "export" / GetParam().file;
+    const fs::path reference = fs::path(vro::test::TestDataDir()) / "export" / GetParam().file;
     const fs::path out = fs::temp_directory_path() / ("vro_reference_" + std::to_string(::getpid()) + GetParam().file);
     WriteTextFile(*r, p, out);
     const std::string written = ReadWholeFile(out);

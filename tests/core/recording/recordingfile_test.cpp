@@ -3,6 +3,7 @@
 #include "core/text/texts.h"
 #include "core/util/atomicfile.h"
 #include "core/xml/xmlutils.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 
 std::string Reference(const std::string& name)
 {
-    return ReadWholeFile(std::string(VRO_TEST_DATA) + "/recordings/" + name);
+    return ReadWholeFile(vro::test::TestDataDir() + "/recordings/" + name);
 }
 
 // Offset of the sample block: right after the separator behind the XML.

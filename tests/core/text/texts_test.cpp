@@ -5,6 +5,7 @@
 #include "core/text/texts.h"
 
 #include "core/util/charset.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(MainTexts, FreeAndEmptySlotsAndNoOtherEmptyEntry)
 TEST(MainTexts, QuotedEnglishWording)
 {
     // Beside this file; __FILE__ is relative to the build folder, not to the test's working folder.
-    const auto path = std::filesystem::path(VRO_TEST_DATA).parent_path() / "core/text/quoted_en.tsv";
+    const auto path = std::filesystem::path(vro::test::TestDataDir()).parent_path() / "core/text/quoted_en.tsv";
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::string line;

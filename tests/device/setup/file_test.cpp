@@ -6,6 +6,7 @@
 #include "core/values/dvxdatetime.h"
 #include "core/xml/xmlstream.h"
 #include "device/vro8records.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -422,7 +423,8 @@ TEST(SetupFile, MatchesTheReferenceFileByteForByte)
     c.SetName("P1");
     c.SetUnit("bar");
 
-    std::ifstream in(fs::path(VRO_TEST_DATA).parent_path() / "device/setup/reference_v4.vxsf", std::ios::binary);
+    std::ifstream in(fs::path(vro::test::TestDataDir()).parent_path() / "device/setup/reference_v4.vxsf",
+                     std::ios::binary);
     ASSERT_TRUE(in) << "reference file missing";
     const std::string reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(s.SaveToString(), reference);

@@ -8,6 +8,7 @@
 #include "device/window/vro8setupstore.h"
 #include "device/window/vro8setupsummary.h"
 #include "support/recorderrig.h"
+#include "support/testpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(SetupSummary, FromAFileWithoutRecorder)
 {
     SelectTextLanguage("en");
     const std::filesystem::path file =
-        std::filesystem::path(VRO_TEST_DATA).parent_path() / "device/setup/reference_v4.vxsf";
+        std::filesystem::path(vro::test::TestDataDir()).parent_path() / "device/setup/reference_v4.vxsf";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     TVro8Setup setup(TVro8Setup::FileComVersion(file).value_or(4));
     setup.LoadFromFile(file);

@@ -2,7 +2,7 @@
 //
 //   vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]
 //   vrowin --screenshot OUT.png [--size WxH] [options] [FILE]
-//   vrowin --show FORMNAME --screenshot OUT.png [--size WxH] [options] [FILE...]
+//   vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]
 //
 // A second start hands FILE (made absolute) to the running instance and ends.
 // --screenshot runs offscreen without the single-instance hand-off, opens
@@ -11,6 +11,7 @@
 // order (the first stays active), then the named form or pane on that state,
 // and photographs that instead.
 #include "app/dialogs/messagedialog.h"
+#include "app/look/buttonlabel.h"
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
 #include "app/main/showforms.h"
@@ -18,7 +19,9 @@
 
 #include "core/values/localeformat.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QImage>
 #include <QPixmap>
@@ -38,7 +41,9 @@ struct TArguments {
     QString screenshot;
     QString show;
     QStringList moreFiles;
+    QStringList clicks; // --click NAME, in order
     QSize size{1024, 640};
+    bool sizeGiven = false;
     QString error;
     bool help = false;
 };
@@ -70,6 +75,8 @@ TArguments ParseArguments(int argc, char** argv)
             a.screenshot = value(i, arg);
         } else if (!std::strcmp(arg, "--show")) {
             a.show = value(i, arg);
+        } else if (!std::strcmp(arg, "--click")) {
+            a.clicks << value(i, arg);
         } else if (ShowFormOptionNames().contains(QString::fromLocal8Bit(arg))) {
             const QString name = QString::fromLocal8Bit(arg);
             SetShowFormOption(name, value(i, arg));
@@ -79,8 +86,10 @@ TArguments ParseArguments(int argc, char** argv)
             const int w = wh.value(0).toInt(&okW), h = wh.value(1).toInt(&okH);
             if (wh.size() != 2 || !okW || !okH || w < 640 || h < 380 || w > 8192 || h > 8192)
                 a.error = QStringLiteral("--size takes WxH, at least 640x380 and at most 8192x8192");
-            else
+            else {
                 a.size = QSize(w, h);
+                a.sizeGiven = true;
+            }
         } else if (arg[0] == '-' && arg[1] == '-') {
             a.error = QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(arg));
         } else if (a.options.file.isEmpty()) {
@@ -90,6 +99,22 @@ TArguments ParseArguments(int argc, char** argv)
         }
     }
     return a;
+}
+
+// --click NAME: a radio button, check box or button is clicked, a clickable
+// label emits its click, as a user's mouse would.
+bool ClickControl(QWidget* form, const QString& name)
+{
+    QWidget* w = form->findChild<QWidget*>(name);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->click();
+        return true;
+    }
+    if (auto* label = qobject_cast<TButtonLabel*>(w)) {
+        emit label->clicked();
+        return true;
+    }
+    return false;
 }
 
 int Screenshot(QApplication& app, const TArguments& a)
@@ -115,8 +140,13 @@ int Screenshot(QApplication& app, const TArguments& a)
                 window.Documents().Activate(0);
             if (QWidget* shown = FindShowForm(a.show)(window)) {
                 target = shown->window();
-                target->resize(a.size);
+                // A dialog keeps its own size unless --size asks for one.
+                if (a.sizeGiven || !qobject_cast<QDialog*>(target))
+                    target->resize(a.size);
                 target->show();
+                for (const QString& name : a.clicks)
+                    if (!ClickControl(target, name))
+                        std::fprintf(stderr, "vrowin: no control %s to click\n", qPrintable(name));
             }
         }
         // Queued behind the layout and paint requests that start-up posted.
@@ -169,11 +199,12 @@ int main(int argc, char** argv)
 {
     const TArguments args = ParseArguments(argc, argv);
     if (args.help) {
-        std::printf("usage: vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]\n"
-                    "       vrowin --screenshot OUT.png [--size WxH] [options] [FILE]\n"
-                    "       vrowin --show FORMNAME --screenshot OUT.png [--size WxH] [options] [FILE...]\n"
-                    "FORMNAME: %s\n",
-                    qPrintable(ShowFormNames().join(QStringLiteral(", "))));
+        std::printf(
+            "usage: vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]\n"
+            "       vrowin --screenshot OUT.png [--size WxH] [options] [FILE]\n"
+            "       vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]\n"
+            "FORMNAME: %s\n",
+            qPrintable(ShowFormNames().join(QStringLiteral(", "))));
         return 0;
     }
     if (!args.error.isEmpty()) {

@@ -126,6 +126,16 @@ TDocuments::~TDocuments()
 
 void TDocuments::ReferenceDialog() { TReferenzForm::Run(*manager_, config_.List()); }
 
+void TDocuments::Activate(int i)
+{
+    activating_ = true;
+    struct TReset {
+        bool& flag;
+        ~TReset() { flag = false; }
+    } reset{activating_};
+    manager_->Activate(i);
+}
+
 QStringList TDocuments::RecentFiles() const
 {
     QStringList out;

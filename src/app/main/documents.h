@@ -48,7 +48,12 @@ public:
     int ActiveIndex() const { return manager_->ActiveIndex(); }
     vro::TRecording* Active() const { return manager_->Active(); }
     vro::TRecording* Item(int i) const { return &manager_->Items(i); }
-    void Activate(int i) { manager_->Activate(i); }
+    // The user's choice of another recording. The manager's before-action
+    // notification for the recording left behind comes while Activating()
+    // is true: the description pane drops its pending edits then (switching
+    // replaces the texts without writing the old ones).
+    void Activate(int i);
+    bool Activating() const { return activating_; }
 
     void OpenFile(const QString& name) { manager_->OpenFile(name.toStdString()); }
     void OpenWithDialog() { manager_->OpenWithDialog(); }
@@ -77,6 +82,7 @@ private:
     vro::TApplicationConfig& config_;
     TQtManagerUi ui_;
     std::unique_ptr<vro::TRecordingManager> manager_;
+    bool activating_ = false;
 };
 
 } // namespace vro::app

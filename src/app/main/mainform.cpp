@@ -19,7 +19,12 @@
 #include "app/main/memmonitor.h"
 #include "app/main/placement.h"
 #include "app/main/startup.h"
-#include "app/main/recordingtext.h"
+#include "app/dialogs/aboutform.h"
+#include "app/dialogs/mergerecordingsform.h"
+#include "app/dialogs/optionssettingsform.h"
+#include "app/panes/descriptionframe.h"
+#include "app/panes/explorerframe.h"
+#include "app/panes/propertiesframe.h"
 #include "core/calc/calcchannel.h"
 #include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
@@ -32,20 +37,16 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFontDatabase>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSplitter>
-#include <QStackedLayout>
 
 
 namespace vro::app {
@@ -77,8 +78,12 @@ TMainForm::TMainForm(const TStartOptions& options, QWidget* parent) : QMainWindo
     // 6. The documents (recording manager) with the two notifications.
     documents_ = std::make_unique<TDocuments>(*config_, this);
     connect(documents_.get(), &TDocuments::listChanged, this, &TMainForm::ActiveRecordingChanged);
-    connect(documents_.get(), &TDocuments::beforeAction, this, [](vro::TRecording&) {
-        // The description pane commits its edits here once it exists.
+    connect(documents_.get(), &TDocuments::beforeAction, this, [this](vro::TRecording& r) {
+        // What is typed in the description pane reaches the recording before
+        // it is saved, closed, printed or exported; not when the user just
+        // switches to another recording.
+        if (!documents_->Activating() && !descriptionFrame_->isHidden() && descriptionFrame_->Recording() == &r)
+            descriptionFrame_->Commit();
     });
     // 7. The connection with its connector and serial port; its log
     // lines and completion handlers reach this thread as queued calls.
@@ -117,7 +122,7 @@ TMainForm::TMainForm(const TStartOptions& options, QWidget* parent) : QMainWindo
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
-    documentList_->disconnect(this);
+    explorerFrame_->disconnect(this);
     if (logForm_)
         delete logForm_.data();
     if (memMonitor_)
@@ -156,40 +161,31 @@ void TMainForm::BuildLayout()
     leftPanel_->setMinimumWidth(120);
     auto* leftLayout = new QVBoxLayout(leftPanel_);
     leftLayout->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-    documentList_ = new QListWidget(leftPanel_);
-    documentList_->setObjectName(QStringLiteral("DocumentListBox"));
-    leftLayout->addWidget(documentList_);
-    connect(documentList_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row != documents_->ActiveIndex())
+    explorerFrame_ = new TExplorerFrame(menu_, leftPanel_);
+    leftLayout->addWidget(explorerFrame_);
+    connect(explorerFrame_, &TExplorerFrame::activate, this, [this](int row) {
+        if (row >= 0 && row < documents_->Count())
             Run([this, row] { documents_->Activate(row); });
     });
 
     rightPanel_ = MakePanel(QStringLiteral("RightPanel"), MainPanelColor(), splitter_);
     // The splitter refuses a left width that leaves the right side under 200 pixels.
     rightPanel_->setMinimumWidth(200);
-    auto* stack = new QStackedLayout(rightPanel_);
-    stack->setStackingMode(QStackedLayout::StackAll);
+    // The four panes and BlankShape fill the panel; at most one pane shows.
+    auto* stack = new QVBoxLayout(rightPanel_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
     blankShape_ = MakePanel(QStringLiteral("BlankShape"), WindowBackgroundColor(), rightPanel_);
-    stack->addWidget(blankShape_);
-    // The panes of the active recording, one above the other: graph, table, properties.
-    paneSplitter_ = new QSplitter(Qt::Vertical, rightPanel_);
-    paneSplitter_->setObjectName(QStringLiteral("PaneSplitter"));
-    paneSplitter_->setChildrenCollapsible(false);
-    graphicFrame_ = new TGraphicFrame(paneSplitter_);
-    tableFrame_ = new TTableFrame(paneSplitter_);
-    propertiesPane_ = new QPlainTextEdit(paneSplitter_);
-    propertiesPane_->setObjectName(QStringLiteral("PropertiesPane"));
-    propertiesPane_->setReadOnly(true);
-    propertiesPane_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    propertiesPane_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    paneSplitter_->addWidget(graphicFrame_);
-    paneSplitter_->addWidget(tableFrame_);
-    paneSplitter_->addWidget(propertiesPane_);
-    paneSplitter_->setStretchFactor(0, 3);
-    paneSplitter_->setStretchFactor(1, 2);
-    paneSplitter_->setStretchFactor(2, 1);
-    paneSplitter_->hide();
-    stack->addWidget(paneSplitter_);
+    graphicFrame_ = new TGraphicFrame(rightPanel_);
+    tableFrame_ = new TTableFrame(rightPanel_);
+    propertiesFrame_ = new TPropertiesFrame(rightPanel_);
+    descriptionFrame_ = new TDescriptionFrame(rightPanel_);
+    for (QWidget* w : std::initializer_list<QWidget*>{blankShape_, graphicFrame_, tableFrame_, propertiesFrame_,
+                                                      descriptionFrame_}) {
+        stack->addWidget(w, 1);
+        w->hide();
+    }
+    blankShape_->show();
     splitter_->addWidget(leftPanel_);
     splitter_->addWidget(rightPanel_);
     splitter_->setStretchFactor(0, 0);
@@ -246,9 +242,13 @@ void TMainForm::ConnectMenu()
         documents_->CloseAll();
     });
     on(m.quit, [this] { close(); });
-    on(m.viewGraphic, [this] { ShowPane(&TPanesWanted::graphic, !panes_.graphic); });
-    on(m.viewTable, [this] { ShowPane(&TPanesWanted::table, !panes_.table); });
-    on(m.viewProperties, [this] { ShowPane(&TPanesWanted::properties, !panes_.properties); });
+    on(m.viewGraphic, [this] { ShowPane(TPane::Graphic); });
+    on(m.viewTable, [this] { ShowPane(TPane::Table); });
+    on(m.viewProperties, [this] { ShowPane(TPane::Properties); });
+    on(m.viewDescription, [this] { ShowPane(TPane::Description); });
+    on(m.merge, [this] { OpenMerge(); });
+    on(m.options, [this] { OpenOptions(); });
+    on(m.about, [this] { OpenAbout(); });
     for (const TMenuEntry* e = MainMenuEntries(); e->kind != TMenuKind::End; ++e)
         if (e->paneCommand) {
             const QString label = QString::fromLatin1(e->paneCommand);
@@ -259,8 +259,11 @@ void TMainForm::ConnectMenu()
     on(m.timeShift, [this] { RunChannelCommand(ccTimeShift); });
     on(m.deleteChannel, [this] { RunChannelCommand(ccDelete); });
     on(m.exportOne, [this] {
-        if (vro::TRecording* r = documents_->Active())
+        if (vro::TRecording* r = documents_->Active()) {
+            // As before printing: the pending description edits first.
+            documents_->Manager().BeforeSave(*r);
             RunExport(*r, exportParameter_, this);
+        }
     });
     on(m.exportAll, [this] { RunExportFolder(exportParameter_, this); });
     on(m.connection, [this] { OpenConnection(); });
@@ -284,7 +287,10 @@ void TMainForm::ApplyTexts()
 {
     SelectLanguage(config_ ? QString::fromStdString(config_->Language()) : QStringLiteral("en"));
     ApplyQtCaptions(this, kTextBase);
+    explorerFrame_->ApplyTexts();
     graphicFrame_->ApplyTexts();
+    descriptionFrame_->ApplyTexts();
+    propertiesFrame_->ApplyTexts();
     setWindowTitle(ApplicationTitle());
     StyleButtonLabel(connectionStateLabel_);
     IdleTick();
@@ -377,25 +383,24 @@ void TMainForm::dropEvent(QDropEvent* event)
 
 bool TMainForm::IsBlankShown() const { return !blankShape_->isHidden(); }
 
-void TMainForm::ShowPane(bool TPanesWanted::*pane, bool show)
+void TMainForm::ShowPane(TPane pane)
 {
-    panes_.*pane = show;
+    pane_ = pane;
     RefreshPanes();
     RefreshMenuState();
 }
 
 void TMainForm::RefreshPanes()
 {
-    vro::TRecording* active = documents_ ? documents_->Active() : nullptr;
-    const bool any = active != nullptr;
-    paneSplitter_->setVisible(any);
-    blankShape_->setVisible(!any);
-    graphicFrame_->setVisible(any && panes_.graphic);
-    tableFrame_->setVisible(any && panes_.table);
-    propertiesPane_->setVisible(any && panes_.properties);
-    if (any)
-        RefreshPropertiesPane();
-    if (any && tableFrame_->isVisible())
+    const bool any = documents_ && documents_->Active() != nullptr;
+    // The description pane commits when it hides, before another pane shows.
+    descriptionFrame_->SetShown(any && pane_ == TPane::Description);
+    graphicFrame_->setVisible(any && pane_ == TPane::Graphic);
+    tableFrame_->setVisible(any && pane_ == TPane::Table);
+    propertiesFrame_->SetShown(any && pane_ == TPane::Properties);
+    blankShape_->setVisible(graphicFrame_->isHidden() && tableFrame_->isHidden() && propertiesFrame_->isHidden() &&
+                            descriptionFrame_->isHidden());
+    if (!tableFrame_->isHidden())
         tableFrame_->Refresh();
 }
 
@@ -511,29 +516,12 @@ TVroForm* TMainForm::DeviceWindow() const { return deviceWindow_.data(); }
 
 void TMainForm::DeviceWindowClosed() { deviceWindow_.clear(); }
 
-void TMainForm::RefreshPropertiesPane()
+void TMainForm::RefreshExplorer()
 {
-    vro::TRecording* r = documents_->Active();
-    propertiesPane_->setPlainText(r ? RecordingPropertiesText(*r) : QString());
-}
-
-QString TMainForm::DocumentEntryText(int i) const
-{
-    vro::TRecording* r = documents_->Item(i);
-    const QString name = QString::fromStdString(documents_->Manager().RelativeName(*r));
-    QString text = QStringLiteral("%1.  %2").arg(i + 1).arg(name);
-    if (!r->Saved)
-        text += QStringLiteral("  *");
-    return text;
-}
-
-void TMainForm::RefreshDocumentList()
-{
-    const QSignalBlocker block(documentList_);
-    documentList_->clear();
+    std::vector<std::string> names;
     for (int i = 0; i < documents_->Count(); ++i)
-        documentList_->addItem(DocumentEntryText(i));
-    documentList_->setCurrentRow(documents_->ActiveIndex());
+        names.push_back(documents_->Item(i)->GetRelativeFileName());
+    explorerFrame_->Refresh(names, documents_->ActiveIndex());
 }
 
 void TMainForm::ActiveRecordingChanged()
@@ -541,9 +529,15 @@ void TMainForm::ActiveRecordingChanged()
     if (!documents_)
         return;
     vro::TRecording* active = documents_->Active();
-    // The views never own the recording: they are handed the active one.
-    graphicFrame_->SetRecording(active);
+    // The views never own the recording: they are handed the active one
+    // (or none), so none keeps a recording the manager has destroyed.
+    descriptionFrame_->SetRecording(active);
+    propertiesFrame_->SetRecording(active);
     tableFrame_->SetRecording(active);
+    graphicFrame_->SetRecording(active);
+    // Without one of the other three the graph is the pane that shows.
+    if (active && pane_ != TPane::Table && pane_ != TPane::Properties && pane_ != TPane::Description)
+        pane_ = TPane::Graphic;
     RefreshPanes();
     RefreshMenuState();
 }
@@ -553,18 +547,19 @@ void TMainForm::RefreshMenuState()
     ToolOff();
     const TMainMenu& m = menu_;
     const bool hasActive = documents_ && documents_->Active() != nullptr;
-    for (QAction* a :
-         {m.save, m.saveAs, m.saveAll, m.close, m.closeAll, m.exportOne, m.viewGraphic, m.viewTable, m.viewProperties})
+    for (QAction* a : {m.save, m.saveAs, m.saveAll, m.close, m.closeAll, m.exportOne, m.viewGraphic, m.viewTable,
+                       m.viewProperties, m.viewDescription})
         a->setEnabled(hasActive);
     // The Graph and Edit menus work on the graphic pane: without it they are disabled.
-    const bool graphicVisible = hasActive && panes_.graphic;
+    const bool graphicVisible = hasActive && pane_ == TPane::Graphic;
     m.view->setEnabled(hasActive);
     m.graphic->setEnabled(graphicVisible);
     m.edit->setEnabled(graphicVisible);
-    m.viewProperties->setChecked(panes_.properties);
-    m.viewTable->setChecked(panes_.table);
     m.viewGraphic->setChecked(graphicVisible);
-    RefreshDocumentList();
+    m.viewTable->setChecked(hasActive && pane_ == TPane::Table);
+    m.viewProperties->setChecked(hasActive && pane_ == TPane::Properties);
+    m.viewDescription->setChecked(hasActive && pane_ == TPane::Description);
+    RefreshExplorer();
 }
 
 void TMainForm::FillRecentFiles()
@@ -611,22 +606,9 @@ void TMainForm::IdleTick()
                 if (TButtonLabel* l = graphicFrame_->CommandLabel(QString::fromLatin1(e->paneCommand)))
                     (menu_.*(e->action))->setEnabled(active && l->isEnabled());
     if (!IsButtonLabelHeld())
-        RefreshDocumentListMarks();
+        explorerFrame_->RefreshLabels();
     if (deviceWindow_ && deviceWindow_->isVisible())
         deviceWindow_->PeriodicUpdate();
-}
-
-void TMainForm::RefreshDocumentListMarks()
-{
-    if (documentList_->count() != documents_->Count()) {
-        RefreshDocumentList();
-        return;
-    }
-    for (int i = 0; i < documentList_->count(); ++i) {
-        const QString text = DocumentEntryText(i);
-        if (documentList_->item(i)->text() != text)
-            documentList_->item(i)->setText(text);
-    }
 }
 
 void TMainForm::showEvent(QShowEvent* event)
@@ -684,6 +666,27 @@ void TMainForm::OpenMemMonitor()
         memMonitor_ = new TMemMonitorForm;
     memMonitor_->show();
     memMonitor_->raise();
+}
+
+void TMainForm::OpenOptions()
+{
+    TOptionsSettingsForm form(
+        *config_, [this] { ApplyTexts(); }, this);
+    form.exec();
+    // The explorer's names are relative to the current folder, which OK may change.
+    RefreshMenuState();
+}
+
+void TMainForm::OpenAbout()
+{
+    TAboutForm form(this);
+    form.exec();
+}
+
+void TMainForm::OpenMerge()
+{
+    TMergeRecordingsForm form(*config_, documents_->Manager(), this);
+    form.exec();
 }
 
 void TMainForm::ResetOptions()

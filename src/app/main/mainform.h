@@ -22,9 +22,7 @@
 class QAction;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QSplitter;
 
 namespace vro {
@@ -38,8 +36,11 @@ class TVro8Manager;
 namespace vro::app {
 
 class TButtonLabel;
+class TDescriptionFrame;
 class TDocuments;
+class TExplorerFrame;
 class TGraphicFrame;
+class TPropertiesFrame;
 class TTableFrame;
 class TDvxV24LogForm;
 class TQtConfigUi;
@@ -88,7 +89,9 @@ public:
     bool HasFinishedFirstIdle() const { return firstIdleDone_; }
     QString StatusConnectionText() const;
     QString StatusChangedText() const;
-    QPlainTextEdit* PropertiesPane() const { return propertiesPane_; }
+    TPropertiesFrame* PropertiesFrame() const { return propertiesFrame_; }
+    TDescriptionFrame* DescriptionFrame() const { return descriptionFrame_; }
+    TExplorerFrame* ExplorerFrame() const { return explorerFrame_; }
     TGraphicFrame* GraphicFrame() const { return graphicFrame_; }
     TTableFrame* TableFrame() const { return tableFrame_; }
     vro::TExportParameter& ExportParameter() { return exportParameter_; }
@@ -120,22 +123,19 @@ private:
     void ToolOff();
     void FirstIdle();
     void FillRecentFiles();
-    // The panes the user wants to see; they show while a recording is active.
-    struct TPanesWanted {
-        bool graphic = true;
-        bool table = false;
-        bool properties = false;
-    };
-    void ShowPane(bool TPanesWanted::*pane, bool show);
+    // The one pane of the right panel the user chose; it shows while a
+    // recording is active, BlankShape while none is.
+    enum class TPane { Graphic, Table, Properties, Description };
+    void ShowPane(TPane pane);
     void RefreshPanes();
+    void OpenOptions();
+    void OpenAbout();
+    void OpenMerge();
     void RunChannelCommand(int kind);
     void OpenConnection();
     // The channels the graph draws, for the time-shift dialog.
     std::vector<int> DrawnChannels() const;
-    void RefreshPropertiesPane();
-    void RefreshDocumentList();
-    void RefreshDocumentListMarks();
-    QString DocumentEntryText(int i) const;
+    void RefreshExplorer();
     void OnKey(int key);
     void OpenDiagnosis();
     void OpenMemMonitor();
@@ -153,16 +153,16 @@ private:
     QPointer<TVroForm> deviceWindow_;
 
     TMainMenu menu_;
-    TPanesWanted panes_;
+    TPane pane_ = TPane::Graphic;
     QFrame* mainPanel_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QFrame* leftPanel_ = nullptr;
     QFrame* rightPanel_ = nullptr;
     QFrame* bottomPanel_ = nullptr;
     QFrame* blankShape_ = nullptr;
-    QListWidget* documentList_ = nullptr;
-    QPlainTextEdit* propertiesPane_ = nullptr;
-    QSplitter* paneSplitter_ = nullptr;
+    TExplorerFrame* explorerFrame_ = nullptr;
+    TPropertiesFrame* propertiesFrame_ = nullptr;
+    TDescriptionFrame* descriptionFrame_ = nullptr;
     TGraphicFrame* graphicFrame_ = nullptr;
     TTableFrame* tableFrame_ = nullptr;
     vro::TExportParameter exportParameter_;

@@ -69,7 +69,7 @@ const TMenuEntry kEntries[] = {
     Separator(1, "FileSeparator2"),
     Item(1, "x10xExportMenuItem", &M::exportOne),
     Item(1, "x68xExportAllMenuItem", &M::exportAll),
-    Hidden(Later(1, "x69xMergeRecordingsItem", &M::merge)),
+    Hidden(Item(1, "x69xMergeRecordingsItem", &M::merge)),
     Hidden(Separator(1, "MergeSeparator", &M::mergeSeparator)),
     Later(1, "x24xPrintMenuItem", &M::print),
     Separator(1, "FileSeparator3"),
@@ -91,7 +91,7 @@ const TMenuEntry kEntries[] = {
     Checkable(Item(1, "x15xViewGraphicMenuItem", &M::viewGraphic)),
     Checkable(Item(1, "x16xViewTableMenuItem", &M::viewTable)),
     Checkable(Item(1, "x17xViewPropertiesMenuItem", &M::viewProperties)),
-    Checkable(Later(1, "x18xViewDescriptionMenuItem", &M::viewDescription)),
+    Checkable(Item(1, "x18xViewDescriptionMenuItem", &M::viewDescription)),
 
     Menu(0, "x32xGraphicMenuItem", &M::graphic),
     Menu(1, "x1xGraphicViewItem", &M::graphicView),
@@ -134,11 +134,11 @@ const TMenuEntry kEntries[] = {
     Item(1, "x56xQvDeviceMenuItem", &M::deviceWindow),
 
     Menu(0, "x20xExtrasMenuItem", &M::extras),
-    Later(1, "x21xOptionsMenuItem", &M::options),
+    Item(1, "x21xOptionsMenuItem", &M::options),
     Item(1, "x61xResetToStandart", &M::resetOptions),
 
     Menu(0, "x22xHelpMenuItem", &M::help),
-    Later(1, "x23xAboutMenuItem", &M::about),
+    Item(1, "x23xAboutMenuItem", &M::about),
 
     {.depth = 0, .kind = K::End, .name = ""},
 };

@@ -49,6 +49,7 @@ void RegisterShowForms()
                      [](TMainForm& main) -> QWidget* { return OpenConnectedDeviceWindow(main); });
     RegisterLiveShowForms();
     RegisterFirmwareShowForms();
+    RegisterShellShowForms();
     RegisterSetupShowForms();
     // The stored-settings list window of the setup editor page (Load from
     // VRO), on its own at its own size.

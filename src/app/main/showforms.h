@@ -36,5 +36,8 @@ void RegisterLiveShowForms();
 // The firmware update wizard (--update-file FILE stands in for the file
 // dialog, --next N presses Continue N times first).
 void RegisterFirmwareShowForms();
+// The properties, description and explorer panes; the merge, options,
+// first-run and about dialogs.
+void RegisterShellShowForms();
 
 } // namespace vro::app

@@ -8,21 +8,7 @@
 
 #include <functional>
 
-class QComboBox;
-
 namespace vro::app {
-
-// The first-run language choice: Deutsch, English, Français.
-class TLanguageForm : public QDialog {
-    Q_OBJECT
-public:
-    explicit TLanguageForm(const QString& current, QWidget* parent = nullptr);
-    QString Code() const;
-    QComboBox* Box() const { return box_; }
-
-private:
-    QComboBox* box_;
-};
 
 // IConfigUi with the program's dialogs. Without `interactive` (the offscreen
 // screenshot run) the language question keeps the configured language.

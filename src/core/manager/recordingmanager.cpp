@@ -259,6 +259,25 @@ bool TRecordingManager::SaveAs()
     return SaveNow(*r, true);
 }
 
+bool TRecordingManager::SaveDetached(TRecording& r)
+{
+    std::string chosen;
+    while (true) {
+        const auto name = AskSaveName(r.FileName);
+        if (!name)
+            return false;
+        if (IsNameFree(*name)) {
+            chosen = *name;
+            break;
+        }
+        ShowError(Format1(text(10), *name));
+    }
+    r.FileName = chosen;
+    r.NameConfirmed = true;
+    r.Host = nullptr; // no document: nothing of the manager's follows its save
+    return SaveRecording(r, false, ui_) == TSaveOutcome::Saved;
+}
+
 void TRecordingManager::SaveAll() { SaveAll(All()); }
 
 void TRecordingManager::SaveAll(const std::vector<TRecording*>& list)

@@ -102,6 +102,12 @@ public:
     // is saved afterwards (a cancelled dialog or a failure give false).
     bool Save(TRecording* recording = nullptr);
     bool SaveAs();
+    // Saves a recording that is no document (a merge result): the save
+    // dialog proposing its name, the chosen name checked against every open
+    // document (text 10 when one holds it), also when it is the recording's
+    // own name, so an open document's file is never overwritten behind it.
+    // Returns whether it was written (false when cancelled or failed).
+    bool SaveDetached(TRecording& recording);
     void SaveAll();
     void SaveAll(const std::vector<TRecording*>& list);
 

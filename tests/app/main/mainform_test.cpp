@@ -11,6 +11,7 @@
 #include "app/main/mainform.h"
 #include "app/main/mainmenu.h"
 #include "app/main/placement.h"
+#include "app/panes/propertiesframe.h"
 #include "support/app_support.h"
 #include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -104,20 +106,24 @@ private slots:
         QVERIFY(!form->IsBlankShown());
         // The graph shows the recording; the properties pane comes from the View menu.
         QVERIFY(form->GraphicFrame()->isVisible());
-        QVERIFY(!form->PropertiesPane()->isVisible());
+        QVERIFY(!form->PropertiesFrame()->isVisible());
         form->MainMenu().viewProperties->trigger();
-        QVERIFY(form->PropertiesPane()->isVisible());
+        QVERIFY(form->PropertiesFrame()->isVisible());
+        QVERIFY(!form->GraphicFrame()->isVisible());
         vro::TRecording* r = form->Documents().Active();
         QVERIFY(r);
-        QVERIFY(form->PropertiesPane()->toPlainText().contains(QString::fromStdString(r->Channel(0).GetLongName())));
+        QVERIFY(form->PropertiesFrame()->SheetText().contains(QString::fromStdString(r->Channel(0).GetLongName())));
         QVERIFY(form->MainMenu().view->isEnabled());
         QVERIFY(form->MainMenu().viewProperties->isChecked());
         QVERIFY(form->MainMenu().save->isEnabled());
         QVERIFY(form->MainMenu().closeAll->isEnabled());
-        // Graph and Edit follow the graphic pane: enabled while it shows, disabled when hidden.
+        // Graph and Edit follow the graphic pane: enabled while it shows, disabled when another shows.
+        QVERIFY(!form->MainMenu().graphic->isEnabled());
+        form->MainMenu().viewGraphic->trigger();
+        QVERIFY(form->GraphicFrame()->isVisible());
         QVERIFY(form->MainMenu().graphic->isEnabled());
         QVERIFY(form->MainMenu().edit->isEnabled());
-        form->MainMenu().viewGraphic->trigger();
+        form->MainMenu().viewTable->trigger();
         QVERIFY(!form->GraphicFrame()->isVisible());
         QVERIFY(!form->MainMenu().graphic->isEnabled());
         QVERIFY(!form->MainMenu().edit->isEnabled());
@@ -140,9 +146,10 @@ private slots:
         TStartOptions o;
         o.configFile = TempConfigFile(); // no file: first run
         AnswerNextModal([](QWidget* w) {
-            auto* box = w->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
-            QVERIFY(box);
-            box->setCurrentIndex(0); // Deutsch
+            QCOMPARE(w->objectName(), QStringLiteral("TFirstRunForm"));
+            auto* german = w->findChild<QRadioButton*>(QStringLiteral("GermanRadioButton"));
+            QVERIFY(german);
+            german->click();
             ClickChild(w, QStringLiteral("OkLabel"));
         });
         auto form = StartForm(o);
@@ -462,7 +469,7 @@ private slots:
         QCOMPARE(imported->ChannelCount, 2);
         QCOMPARE(imported->RecordCount, 4);
         QVERIFY(!imported->Saved);
-        QVERIFY(form->PropertiesPane()->toPlainText().contains(QStringLiteral("pressure")));
+        QVERIFY(form->PropertiesFrame()->SheetText().contains(QStringLiteral("pressure")));
 
         // Save as: the save dialog names the file; the recording is saved.
         const QString target = TempDir() + QStringLiteral("/imported");
@@ -472,10 +479,10 @@ private slots:
         QVERIFY(QFileInfo::exists(target + QStringLiteral(".vxrf")));
         form->IdleTick();
         QCOMPARE(form->StatusChangedText(), QString());
-        // Activating the first document through the document list.
-        auto* list = form->findChild<QListWidget*>(QStringLiteral("DocumentListBox"));
+        // Activating the first document with a click on its explorer entry.
+        auto* list = form->findChild<QListWidget*>(QStringLiteral("ListBox"));
         QCOMPARE(list->count(), 2);
-        list->setCurrentRow(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         QCOMPARE(form->Documents().ActiveIndex(), 0);
     }
 

@@ -115,6 +115,33 @@ TEST_F(Manager, SaveAsRefusesTheNameOfAnotherOpenRecording)
     EXPECT_EQ(manager.Active()->FileName, b);
 }
 
+TEST_F(Manager, DetachedSaveChecksEvenItsOwnNameAgainstTheDocuments)
+{
+    // A merge result named after its first source file, which is open.
+    const std::string a = WriteFile("a.vxrf");
+    manager.OpenFile(a);
+    auto result = MakeRecording(2, 7);
+    result->FileName = a;
+    const std::string other = (dir / "merged.vxrf").string();
+    ui.saveNames = {a, other};
+    EXPECT_TRUE(manager.SaveDetached(*result));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].find("Another measurement with the same name (\"" + a + "\") is open."), 0u);
+    EXPECT_EQ(ui.proposals[0], (dir / "a").string());
+    TRecording reread;
+    reread.LoadFromFile(other);
+    EXPECT_EQ(reread.RecordCount, 7);
+    TRecording untouched;
+    untouched.LoadFromFile(a);
+    EXPECT_EQ(untouched.RecordCount, 20);
+    EXPECT_EQ(manager.Count(), 1); // never a document
+    // Cancelled: nothing written, false.
+    auto second = MakeRecording(1, 3);
+    second->FileName = (dir / "b.vxrf").string();
+    EXPECT_FALSE(manager.SaveDetached(*second));
+    EXPECT_FALSE(fs::exists(dir / "b.vxrf"));
+}
+
 TEST_F(Manager, FailedSaveOnCloseKeepsTheRecordingOpen)
 {
     auto r = MakeRecording();

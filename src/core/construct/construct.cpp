@@ -8,6 +8,7 @@
 #include "core/template/safefilename.h"
 #include "core/text/texts.h"
 #include "core/util/atomicfile.h"
+#include "core/util/largearray.h"
 #include "core/values/vro8utils.h"
 
 namespace vro {
@@ -534,7 +535,7 @@ template <class V>
 void Reserve(V& v, std::size_t total)
 {
     if (v.capacity() < total)
-        v.reserve(std::max(total, v.capacity() + v.capacity() / 2));
+        ReserveLarge(v, std::max(total, v.capacity() + v.capacity() / 2));
 }
 
 // Inserts n elements at pos, element j being value(j); the room was

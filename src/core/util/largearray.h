@@ -28,4 +28,20 @@ void AssignLarge(std::vector<T>& v, std::size_t n, const std::type_identity_t<T>
     v.assign(n, fill);
 }
 
+// Room in `v` for at least n elements, its content kept: a new allocation
+// of that size, advised for huge pages like AssignLarge's, takes the
+// elements over. A growing array (a merge result) then faults in 2 MiB
+// steps instead of 4 KiB ones.
+template <typename T>
+void ReserveLarge(std::vector<T>& v, std::size_t n)
+{
+    if (v.capacity() >= n)
+        return;
+    std::vector<T> fresh;
+    fresh.reserve(n);
+    AdviseHugePages(fresh.data(), n * sizeof(T));
+    fresh.assign(v.begin(), v.end());
+    v.swap(fresh);
+}
+
 } // namespace vro

@@ -14,6 +14,10 @@
 
 namespace vro::cli {
 
+// verb_graph.cpp
+int VerbGraphSettings(TArgs& args);
+int VerbOverlay(TArgs& args);
+
 namespace {
 bool IsOptionWord(const std::string& w) { return w.size() > 2 && w.compare(0, 2, "--") == 0; }
 
@@ -152,6 +156,12 @@ const std::vector<TVerb>& Verbs()
          "a released move of remark INDEX: its new position point", VerbRemarksMove},
         {"remarks reanchor", "remarks reanchor FILE INDEX --to-x X [--extent W,H] [OUT]",
          "a released anchor drag of remark INDEX to the sample under plot x X", VerbRemarksReanchor},
+        {"graph settings", "graph settings IN [OUT] --set [K.]FIELD=TEXT ... [--json]",
+         "the graph settings dialog: channel K's or the General page's fields, the page checks, OK and the write-back",
+         VerbGraphSettings},
+        {"overlay", "overlay ACTIVE SECOND OUT [--position P] [--extent W,H] [--json]",
+         "the curve overlay wizard: ACTIVE's visible window with SECOND's visible channels at slider position P",
+         VerbOverlay},
         {"setup show", "setup show FILE.vxsf [--json]", "the descriptive texts of a setup file", VerbSetupShow},
         {"device setup get", "device setup get --port PATH [--baud B] OUT.vxsf",
          "read the recorder's setup into a setup file", VerbDeviceSetupGet},

@@ -161,7 +161,12 @@ void TVro8StartRecordingFrame::ShowChoices()
 
 void TVro8StartRecordingFrame::ShowSummaries()
 {
-    sensors_->setText(QString::fromStdString(page_->SensorSummary()));
+    // The smart sensors' texts come from the recorder: a link error is
+    // reported as a device error instead of leaving the event handler.
+    std::string sensors;
+    if (!Guarded([&] { sensors = page_->SensorSummary(); }))
+        return;
+    sensors_->setText(QString::fromStdString(sensors));
     triggers_->setText(QString::fromStdString(page_->TriggerSummary()));
     if (page_->HasStartStopSummaries()) {
         startTrigger_->setText(QString::fromStdString(page_->StartTriggerSummary()));

@@ -264,6 +264,11 @@ std::vector<std::string> TVro8StartRecording::TimeEntries() const
 
 std::string TVro8StartRecording::SensorSummary() const
 {
+    // A smart sensor's text is asked from the recorder (R 52). While a
+    // "Save to PC" run streams, the link belongs to the run's worker: the
+    // summary is the one made before the run.
+    if (state_ == EState::OnlineRun && sensorSummary_)
+        return *sensorSummary_;
     std::string out;
     for (int i = 0; i < Vro8SensorCount(setup_.ComVersion()); ++i) {
         if (!setup_.Data.Sensors.Sensor(i).ActiveState())
@@ -272,7 +277,8 @@ std::string TVro8StartRecording::SensorSummary() const
             out += "\n";
         out += Vro8ChannelLetter(i) + ": " + setup_.SensorDescription(i);
     }
-    return out.empty() ? text(1154) : out;
+    sensorSummary_ = out.empty() ? text(1154) : out;
+    return *sensorSummary_;
 }
 
 std::string TVro8StartRecording::TriggerSummary() const
@@ -352,6 +358,13 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::Start()
 std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::StartRun(bool repeat)
 {
     if (!choices_.SaveToVro) {
+        if (!sensorSummary_) {
+            try {
+                (void)SensorSummary();
+            } catch (const std::exception& e) {
+                return TNotice{e.what(), true};
+            }
+        }
         state_ = EState::OnlineRun;
         if (svc_.SetBusy)
             svc_.SetBusy(true, false);

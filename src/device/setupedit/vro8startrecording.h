@@ -150,6 +150,8 @@ public:
     std::vector<std::string> TypeEntries() const;
     std::vector<std::string> RateEntries() const;
     std::vector<std::string> TimeEntries() const;
+    // The active records' descriptions; during a "Save to PC" run the one
+    // made before it (the link is the run's). Raises on a link error.
     std::string SensorSummary() const;
     std::string TriggerSummary() const;
     // Start and stop triggers (events 1 and 2), layout 3 and up only.
@@ -220,6 +222,8 @@ private:
     std::int64_t pauseStart_ = 0;
     std::string stateLine_;
     std::vector<std::string> files_;
+    // The last sensor summary made with the link free (see SensorSummary).
+    mutable std::optional<std::string> sensorSummary_;
 };
 
 } // namespace vro

@@ -443,6 +443,36 @@ TEST_F(Supervision, RefusedStartsAndCancelledName)
     EXPECT_TRUE(rec.starts.empty());
 }
 
+// While a "Save to PC" run streams, the link belongs to the run's worker:
+// the sensor summary is the one made before the start and asks the
+// recorder nothing (a smart sensor's R 52 would cut into the stream).
+TEST_F(Supervision, SaveToPcRunSummaryAsksTheRecorderNothing)
+{
+    bool streaming = false;
+    int asked = 0;
+    setup->SmartSensorText = [&](int) {
+        ++asked;
+        EXPECT_FALSE(streaming) << "the recorder was asked during the run";
+        return std::string("Smart sensor");
+    };
+    const std::uint8_t flags[] = {0, 1, 0, 0};
+    setup->Data.Sensors.TakeSmartFlags(3, flags);
+    setup->SensorSetup().Sensor(1).SetActiveState(true);
+    rig.device->Measurement.ReadChannels();
+    TVro8StartServices s = rec.Services();
+    s.StartOnline = [&](bool, bool, const TVro8StartChoices&) { return streaming = true; };
+    choices.SaveToVro = false;
+    choices.PcRateIndex = TVro8StartRates::IndexOfRow(true, 3); // 1 ms: 1000 samples in 1 s
+    TVro8StartRecording pc(*setup, s, choices);
+    const std::string before = pc.SensorSummary();
+    EXPECT_NE(before.find("B: Smart sensor"), std::string::npos) << before;
+    ASSERT_FALSE(pc.Start());
+    ASSERT_EQ(pc.State(), TVro8StartRecording::EState::OnlineRun);
+    const int askedBefore = asked;
+    EXPECT_EQ(pc.SensorSummary(), before);
+    EXPECT_EQ(asked, askedBefore);
+}
+
 TEST_F(Supervision, StopEndsTheRunAndCancelsAReadOut)
 {
     ASSERT_FALSE(page->Start());
@@ -494,6 +524,40 @@ TEST(StartDetached, TheBlockWriteFailingIsADeviceError)
     ASSERT_TRUE(n);
     EXPECT_TRUE(n->DeviceError);
     EXPECT_TRUE(rec.starts.empty());
+}
+
+// Opening reads the blocks a start writes, on every layout: a "Save to PC"
+// start writes the recorder's recording block back as it was (not a zero
+// block over a page that never read it).
+TEST(StartOpening, EveryLayoutWritesBackTheRecordingBlockItRead)
+{
+    for (int v : {1, 2, 5}) {
+        test::TRecorderRig rig{v};
+        rig.Connect();
+        {
+            TVro8Setup recorder(*rig.device);
+            recorder.ReadBlock(EVro8Block::Recording);
+            recorder.Data.Recording.SetRecordingName("Keep");
+            recorder.Data.Recording.SetRecordingNumber(7);
+            recorder.Data.Recording.SetSampleRate(9);
+            recorder.WriteBlock(EVro8Block::Recording);
+        }
+        TVro8Setup setup(*rig.device);
+        TFakeRecorder rec;
+        TVro8StartServices s = rec.Services();
+        s.StartOnline = [](bool, bool, const TVro8StartChoices&) { return true; };
+        TVro8StartChoices choices;
+        choices.SaveToVro = false;
+        choices.PcRateIndex = TVro8StartRates::IndexOfRow(true, 3);
+        TVro8StartRecording page(setup, s, choices);
+        page.Open();
+        ASSERT_FALSE(page.Start()) << "layout " << v;
+        TVro8Setup after(*rig.device);
+        after.ReadBlock(EVro8Block::Recording);
+        EXPECT_EQ(after.Data.Recording.RecordingName(), "Keep") << "layout " << v;
+        EXPECT_EQ(after.Data.Recording.RecordingNumber(), 7u) << "layout " << v;
+        EXPECT_EQ(after.Data.Recording.SampleRate(), 9) << "layout " << v;
+    }
 }
 
 TEST(StartPhases, StateLineTexts)

@@ -717,8 +717,11 @@ void TMainForm::closeEvent(QCloseEvent* event)
         // the documents the unsaved check asks about.
         if (deviceWindow_)
             deviceWindow_->EndRun();
-        bool ok = false;
-        Run([&] { ok = documents_->CheckUnsaved(); });
+        // Without a user (an offscreen screenshot run) nobody could answer
+        // the question: the run ends as if each file were kept unsaved.
+        bool ok = !options_.interactive;
+        if (options_.interactive)
+            Run([&] { ok = documents_->CheckUnsaved(); });
         if (!ok) {
             event->ignore();
             return;

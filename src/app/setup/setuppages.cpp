@@ -278,13 +278,15 @@ void RegisterSetupShowForms()
                                  const TShowForm page = FindShowForm(QStringLiteral("TVro8StartRecordingFrame"));
                                  return page ? page(main) : nullptr;
                              });
-    // A "Save to PC" run started with the page's OK (10 ms, recorded
-    // continuously), photographed once a second of data has arrived.
+    // A "Save to PC" run started with the page's OK (50 ms, recorded
+    // continuously: the fastest rate the checks pass for the simulated
+    // recorder's six channels at the default 9600 baud), photographed once
+    // a second of data has arrived.
     RegisterShowForm(QStringLiteral("TVro8StartRecordingFrame:PC:Run"), [](TMainForm& main) -> QWidget* {
         vro::TVro8StartChoices& c = vro::TVro8StartChoices::Remembered();
         c.SaveToVro = false;
         c.RecordingType = 0;
-        c.PcRateIndex = vro::TVro8StartRates::IndexOfRow(true, 6);
+        c.PcRateIndex = vro::TVro8StartRates::IndexOfRow(true, 8);
         c.RecordingOption = 1;
         const TShowForm open = FindShowForm(QStringLiteral("TVro8StartRecordingFrame"));
         QWidget* shown = open ? open(main) : nullptr;
@@ -296,7 +298,7 @@ void RegisterSetupShowForms()
         QEventLoop loop;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!online || !online->Run() || !online->Running() || online->Run()->Online().RecordCount() >= 100)
+            if (!online || !online->Run() || !online->Running() || online->Run()->Online().RecordCount() >= 20)
                 loop.quit();
         });
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);

@@ -36,7 +36,8 @@ namespace {
 // The device layer on the near end of a memory port pair, the simulated
 // recorder on the far end, connected and identified.
 struct TRig : test::TSimFarEnd {
-    explicit TRig(int v = 3) : test::TSimFarEnd(Profile(v))
+    explicit TRig(int v = 3) : TRig(Profile(v)) {}
+    explicit TRig(const sim::TSimProfile& profile) : test::TSimFarEnd(profile)
     {
         connector = std::make_unique<TDvxV24Connector>(pair.TakeA());
         connector->SetBaudrate(460800);
@@ -223,6 +224,39 @@ private slots:
         QTest::mouseClick(f.OkLabel(), Qt::LeftButton);
         QVERIFY(!f.Editor().InSettings());
         QVERIFY(f.ListPanel()->isVisible());
+    }
+
+    // An input whose summary is exactly "CAN-Bus" (layout 4, the bus on C)
+    // is a plain label: no link look, a click opens no settings view, its
+    // sub-channel box is disabled; the inputs beside it stay clickable.
+    void canBusInputIsAPlainLabel()
+    {
+        sim::TSimProfile p = TRig::Profile(4);
+        p.CanBusInput = 2;
+        TRig r(p);
+        TVro8SensorSetupFrame f(*r.setup, true);
+        f.resize(600, 600);
+        f.show();
+        QVERIFY(f.Open());
+        auto* can = f.findChild<TButtonLabel*>(QStringLiteral("ChannelCLabel"));
+        QVERIFY(can);
+        QCOMPARE(can->text(), QStringLiteral("CAN-Bus"));
+        QVERIFY(!can->property("vroClickable").toBool());
+        QCOMPARE(can->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(can->styleSheet().isEmpty());
+        auto* canSub = f.findChild<QCheckBox*>(QStringLiteral("ChannelCSub1CheckBox"));
+        QVERIFY(canSub);
+        QVERIFY(!canSub->isEnabled());
+        QTest::mouseClick(can, Qt::LeftButton);
+        QVERIFY(!f.Editor().InSettings());
+        QVERIFY(f.ListPanel()->isVisible());
+
+        auto* b = f.findChild<TButtonLabel*>(QStringLiteral("ChannelBLabel"));
+        QVERIFY(b->property("vroClickable").toBool());
+        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(f.findChild<QCheckBox*>(QStringLiteral("ChannelBSub1CheckBox"))->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(f.Editor().InSettings());
     }
 
     void triggerDrawingPixels()

@@ -156,7 +156,8 @@ TEST(SaveToVro, AsksOnceForAMatchAsStoredAndStoresOnce)
     ui.answers = {true};
     EXPECT_EQ(SaveSetupToDirectory(*rig.setup, rig.device->Directory, ui), TVroSaveResult::Stored);
     rig.device->Directory.RefreshSetups();
-    EXPECT_LE(rig.device->Directory.Count(), before + 1);
+    // One store, and the recorder replaces an entry of that name and number.
+    EXPECT_EQ(rig.device->Directory.Count(), before);
     // Another number stores without asking.
     ui.asked.clear();
     ui.texts = {longName, "x8"};

@@ -6,16 +6,13 @@
 #include "core/recording/recording.h"
 #include "support/vroprocess.h"
 
-#include <fcntl.h>
-
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 using vro::test::kVro;
-using vro::test::RunVro;
+using vro::test::RunVroLine;
 using vro::test::TSimulateProcess;
 
 TEST(VroDevice, VerbsAgainstVroSimulate)
@@ -26,14 +23,14 @@ TEST(VroDevice, VerbsAgainstVroSimulate)
     ASSERT_FALSE(sim.port.empty());
     const std::string port = " --port " + sim.port;
 
-    auto [id, rc] = RunVro("device identify --json" + port);
+    auto [id, rc] = RunVroLine("device identify --json" + port);
     ASSERT_EQ(rc, 0);
     const auto j = nlohmann::json::parse(id);
     EXPECT_EQ(j["ComVersion"], 2);
     EXPECT_EQ(j["IdentText"], "VRO8K-M V2.10");
     EXPECT_EQ(j["HardwareVariant"], 1);
 
-    auto [chans, rc2] = RunVro("device channels --json" + port);
+    auto [chans, rc2] = RunVroLine("device channels --json" + port);
     ASSERT_EQ(rc2, 0);
     const auto c = nlohmann::json::parse(chans);
     EXPECT_EQ(c["ChannelCount"], 6);
@@ -43,7 +40,7 @@ TEST(VroDevice, VerbsAgainstVroSimulate)
 
     // The text table: columns of fixed display widths, so every line is as
     // wide as the heading, the line with "°C" (three bytes, two columns) too.
-    auto [table, rc2b] = RunVro("device channels" + port);
+    auto [table, rc2b] = RunVroLine("device channels" + port);
     ASSERT_EQ(rc2b, 0);
     std::vector<std::string> rows;
     for (std::size_t at = 0, nl; (nl = table.find('\n', at)) != std::string::npos; at = nl + 1)
@@ -62,20 +59,20 @@ TEST(VroDevice, VerbsAgainstVroSimulate)
     for (const std::string& row : rows)
         EXPECT_EQ(columns(row), columns(rows[0])) << row;
 
-    auto [values, rc3] = RunVro("device values --count 3 --json" + port);
+    auto [values, rc3] = RunVroLine("device values --count 3 --json" + port);
     ASSERT_EQ(rc3, 0);
     const auto v = nlohmann::json::parse(values);
     ASSERT_EQ(v.size(), 3u);
     EXPECT_EQ(v[0].size(), 6u);
 
-    auto [list, rc4] = RunVro("device list --json" + port);
+    auto [list, rc4] = RunVroLine("device list --json" + port);
     ASSERT_EQ(rc4, 0);
     const auto l = nlohmann::json::parse(list);
     ASSERT_EQ(l.size(), 5u);
     EXPECT_EQ(l[2]["Index"], 2);
     EXPECT_EQ(l[2]["Name"], "Trigger run");
 
-    auto [header, rc5] = RunVro("device read-header --index 2 --json" + port);
+    auto [header, rc5] = RunVroLine("device read-header --index 2 --json" + port);
     ASSERT_EQ(rc5, 0);
     const auto h = nlohmann::json::parse(header);
     EXPECT_EQ(h["RecordCount"], 1000);
@@ -84,8 +81,8 @@ TEST(VroDevice, VerbsAgainstVroSimulate)
     EXPECT_EQ(h["TriggerEvents"].size(), 4u);
     EXPECT_EQ(h["PreTriggerCount"], 300);
 
-    EXPECT_EQ(RunVro("device read-header --index 5 --json" + port).second, 1);
-    EXPECT_EQ(RunVro("device identify").second, 2); // --port is required
+    EXPECT_EQ(RunVroLine("device read-header --index 5 --json" + port).second, 1);
+    EXPECT_EQ(RunVroLine("device identify").second, 2); // --port is required
 }
 
 // Ctrl-C in the middle of a run ends the verb with status 130 and the
@@ -96,38 +93,21 @@ TEST(VroDevice, CtrlCCancelsAndLeavesTheRecorderUsable)
         GTEST_SKIP() << "the vro program is not built: " << kVro;
     TSimulateProcess sim({"--com-version", "3"});
     ASSERT_FALSE(sim.port.empty());
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(err[1], 2);
-        ::close(err[0]);
-        ::close(err[1]);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 1);
-        ::execl(kVro.c_str(), kVro.c_str(), "device", "values", "--count", "100000", "--port", sim.port.c_str(),
-                nullptr);
-        ::_exit(127);
-    }
-    ::close(err[1]);
-    // Let it connect and read values for a while, then press Ctrl-C.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_EQ(::kill(pid, SIGINT), 0);
-    std::string errors;
-    char buf[512];
-    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
-        errors.append(buf, static_cast<std::size_t>(n));
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of cancelling";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_NE(errors.find("cancelled"), std::string::npos) << errors;
+    vro::test::TVroProcess run({"device", "values", "--count", "100000", "--port", sim.port});
+    // Once values are coming (two lines printed), press Ctrl-C.
+    ASSERT_TRUE(run.ReadUntil([](const std::string& out, const std::string&) {
+        return std::count(out.begin(), out.end(), '\n') >= 2;
+    })) << run.Err();
+    run.Signal(SIGINT);
+    const auto result = run.Finish();
+    ASSERT_NE(result.Status, -1) << "ended by a signal instead of cancelling";
+    EXPECT_EQ(result.Status, 130);
+    EXPECT_NE(result.Err.find("cancelled"), std::string::npos) << result.Err;
 
-    auto [id, rc] = RunVro("device identify --json --port " + sim.port);
+    auto [id, rc] = RunVroLine("device identify --json --port " + sim.port);
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(nlohmann::json::parse(id)["ComVersion"], 3);
-    auto [values, rc2] = RunVro("device values --count 2 --json --port " + sim.port);
+    auto [values, rc2] = RunVroLine("device values --count 2 --json --port " + sim.port);
     ASSERT_EQ(rc2, 0);
     EXPECT_EQ(nlohmann::json::parse(values).size(), 2u);
 }
@@ -141,21 +121,21 @@ TEST(VroDevice, SimulatedFaultsFromTheCommandLine)
     {
         TSimulateProcess sim({"--faults", "R20:status:3"});
         ASSERT_FALSE(sim.port.empty());
-        auto [out, rc] = RunVro("device read-header --index 0 --port " + sim.port, true);
+        auto [out, rc] = RunVroLine("device read-header --index 0 --port " + sim.port, true);
         EXPECT_EQ(rc, 1) << out;
         EXPECT_FALSE(out.empty());
-        EXPECT_EQ(RunVro("device list --port " + sim.port).second, 0); // other commands still answer
+        EXPECT_EQ(RunVroLine("device list --port " + sim.port).second, 0); // other commands still answer
     }
     {
         // Every answer lost or corrupted: the link's error, not a hang.
         TSimulateProcess sim({"--link-faults", "1"});
         ASSERT_FALSE(sim.port.empty());
-        auto [out, rc] = RunVro("device identify --port " + sim.port, true);
+        auto [out, rc] = RunVroLine("device identify --port " + sim.port, true);
         EXPECT_EQ(rc, 1);
         EXPECT_NE(out.find("no recorder"), std::string::npos) << out;
     }
-    EXPECT_NE(RunVro("simulate --faults R20:loud:1").second, 0);
-    EXPECT_NE(RunVro("simulate --link-faults 2").second, 0);
+    EXPECT_NE(RunVroLine("simulate --faults R20:loud:1").second, 0);
+    EXPECT_NE(RunVroLine("simulate --link-faults 2").second, 0);
 }
 
 // A recorder entry named "../../evil" is copied into the chosen folder,
@@ -171,7 +151,7 @@ TEST(VroDevice, DownloadKeepsHostileNamesInTheFolder)
     const fs::path out = root / "a" / "b" / "out";
     fs::create_directories(recordings);
     const fs::path source = recordings / "one.vxrf";
-    ASSERT_EQ(RunVro("generate " + source.string() + " --channels 2 --samples 50").second, 0);
+    ASSERT_EQ(RunVroLine("generate " + source.string() + " --channels 2 --samples 50").second, 0);
     {
         vro::TRecording r;
         vro::LoadRecordingFile(source, r);
@@ -183,10 +163,10 @@ TEST(VroDevice, DownloadKeepsHostileNamesInTheFolder)
     ASSERT_FALSE(sim.port.empty());
     const std::string port = " --port " + sim.port;
 
-    auto [named, rc] = RunVro("device download --all " + out.string() + " --template %Name" + port, true);
+    auto [named, rc] = RunVroLine("device download --all " + out.string() + " --template %Name" + port, true);
     ASSERT_EQ(rc, 0) << named;
     EXPECT_TRUE(fs::exists(out / ".._.._evil.vxrf")) << named;
-    auto [automatic, rc2] = RunVro("device download --all " + out.string() + port, true);
+    auto [automatic, rc2] = RunVroLine("device download --all " + out.string() + port, true);
     ASSERT_EQ(rc2, 0) << automatic;
 
     int inside = 0;

@@ -11,7 +11,7 @@
 #include <string>
 
 using vro::test::kVro;
-using vro::test::RunVro;
+using vro::test::RunVroLine;
 using vro::test::TSimulateProcess;
 
 namespace {
@@ -39,7 +39,7 @@ struct TOnlineVerb : ::testing::Test {
 
 nlohmann::json Info(const std::string& file)
 {
-    auto [text, rc] = RunVro("info --json " + file);
+    auto [text, rc] = RunVroLine("info --json " + file);
     EXPECT_EQ(rc, 0) << file;
     return rc == 0 ? nlohmann::json::parse(text) : nlohmann::json();
 }
@@ -56,7 +56,7 @@ TEST_F(TOnlineVerb, SimpleCurveEndsByItselfOrKeepsTheLastSeconds)
     // run ends by itself; the columns are those of this run, oldest first.
     const std::string a = Out("end.vxrf");
     auto [ja, rc] =
-        RunVro("device online --type 0 --rate 3 --duration 0 --width 200 --json --columns" + port + " " + a);
+        RunVroLine("device online --type 0 --rate 3 --duration 0 --width 200 --json --columns" + port + " " + a);
     ASSERT_EQ(rc, 0) << ja;
     const auto j = nlohmann::json::parse(ja);
     EXPECT_EQ(j["RecordingType"], 0);
@@ -82,7 +82,7 @@ TEST_F(TOnlineVerb, SimpleCurveEndsByItselfOrKeepsTheLastSeconds)
     // Continuous without a recording time: the ring holds the last 1.5 s,
     // --seconds is the user's End; the text form by default.
     const std::string b = Out("continuous.vxrf");
-    auto [tb, rcb] = RunVro("device online --rate 3 --seconds 1.5 --comment hello" + port + " " + b);
+    auto [tb, rcb] = RunVroLine("device online --rate 3 --seconds 1.5 --comment hello" + port + " " + b);
     ASSERT_EQ(rcb, 0) << tb;
     EXPECT_NE(tb.find("1500 samples handed over"), std::string::npos) << tb;
     EXPECT_NE(tb.find(b), std::string::npos) << tb;
@@ -98,8 +98,8 @@ TEST_F(TOnlineVerb, TriggeredRunKeepsItsSharesAndTheHandTrigger)
         TSimulateProcess sim({"--online-interval-us", "500", "--online-trigger-at", "300"});
         ASSERT_FALSE(sim.port.empty());
         const std::string a = Out("trig.vxrf");
-        auto [ja, rc] = RunVro("device online --type 1 --rate 3 --duration 0 --trigger-position 3 --json --port " +
-                               sim.port + " " + a);
+        auto [ja, rc] = RunVroLine("device online --type 1 --rate 3 --duration 0 --trigger-position 3 --json --port " +
+                                   sim.port + " " + a);
         ASSERT_EQ(rc, 0) << ja;
         const auto j = nlohmann::json::parse(ja);
         EXPECT_EQ(j["PreLimit"], 300);
@@ -115,9 +115,9 @@ TEST_F(TOnlineVerb, TriggeredRunKeepsItsSharesAndTheHandTrigger)
         TSimulateProcess sim({"--online-interval-us", "500"});
         ASSERT_FALSE(sim.port.empty());
         const std::string a = Out("hand.vxrf");
-        auto [ja, rc] = RunVro("device online --type 1 --rate 3 --duration 0 --trigger-position 5 --trigger-at 0.3 "
-                               "--seconds 20 --json --port " +
-                               sim.port + " " + a);
+        auto [ja, rc] = RunVroLine("device online --type 1 --rate 3 --duration 0 --trigger-position 5 --trigger-at 0.3 "
+                                   "--seconds 20 --json --port " +
+                                   sim.port + " " + a);
         ASSERT_EQ(rc, 0) << ja;
         const auto j = nlohmann::json::parse(ja);
         EXPECT_EQ(j["TriggerState"], 1); // trigger event 1, released by hand
@@ -133,7 +133,7 @@ TEST_F(TOnlineVerb, EventLogListsItsEventsNewestFirst)
     ASSERT_FALSE(sim.port.empty());
     const std::string a = Out("events.vxrf");
     auto [ja, rc] =
-        RunVro("device online --type 2 --rate 3 --seconds 1 --trigger-at 0.2 --json --port " + sim.port + " " + a);
+        RunVroLine("device online --type 2 --rate 3 --seconds 1 --trigger-at 0.2 --json --port " + sim.port + " " + a);
     ASSERT_EQ(rc, 0) << ja;
     const auto j = nlohmann::json::parse(ja);
     EXPECT_EQ(j["RecordingType"], 2);
@@ -150,8 +150,8 @@ TEST_F(TOnlineVerb, EventLogListsItsEventsNewestFirst)
     EXPECT_EQ(Info(a)["RecordCount"], events);
 
     // The page in German.
-    auto [de, rcde] =
-        RunVro("device online --type 2 --rate 3 --seconds 0.3 --language de --port " + sim.port + " " + Out("de.vxrf"));
+    auto [de, rcde] = RunVroLine("device online --type 2 --rate 3 --seconds 0.3 --language de --port " + sim.port +
+                                 " " + Out("de.vxrf"));
     ASSERT_EQ(rcde, 0) << de;
     vro::SelectTextLanguage("de");
     EXPECT_NE(de.find(vro::text(1242)), std::string::npos) << de;
@@ -167,22 +167,22 @@ TEST_F(TOnlineVerb, RefusalsComeBeforeTheStreamStarts)
     const std::string a = Out("refused.vxrf");
 
     // 864,000,000 samples per channel: text 1159, nothing written.
-    auto [big, rc1] = RunVro("device online --seconds 86400 --rate 0" + port + " " + a, true);
+    auto [big, rc1] = RunVroLine("device online --seconds 86400 --rate 0" + port + " " + a, true);
     EXPECT_EQ(rc1, 1);
     EXPECT_NE(big.find(vro::text(1159)), std::string::npos) << big;
     // A range the dialog refuses: the upper limit not 10 above the lower one.
-    auto [range, rc2] = RunVro("device online --seconds 1 --y-range 0:5:5" + port + " " + a, true);
+    auto [range, rc2] = RunVroLine("device online --seconds 1 --y-range 0:5:5" + port + " " + a, true);
     EXPECT_EQ(rc2, 2);
     EXPECT_NE(range.find(vro::text(1279)), std::string::npos) << range;
-    auto [chars, rc3] = RunVro("device online --seconds 1 --y-range 1:x:5" + port + " " + a, true);
+    auto [chars, rc3] = RunVroLine("device online --seconds 1 --y-range 1:x:5" + port + " " + a, true);
     EXPECT_EQ(rc3, 2);
     EXPECT_NE(chars.find(vro::text(1277)), std::string::npos) << chars;
     // A hand trigger has no meaning for a simple curve.
-    auto [hand, rc4] = RunVro("device online --seconds 1 --trigger-at 0.5" + port + " " + a, true);
+    auto [hand, rc4] = RunVroLine("device online --seconds 1 --trigger-at 0.5" + port + " " + a, true);
     EXPECT_EQ(rc4, 2) << hand;
     EXPECT_FALSE(fs::exists(a));
     // The recorder is still usable after every refusal.
-    auto [ok, rc5] = RunVro("device online --seconds 0.3 --rate 3 --x-channel 1 --json" + port + " " + a);
+    auto [ok, rc5] = RunVroLine("device online --seconds 0.3 --rate 3 --x-channel 1 --json" + port + " " + a);
     ASSERT_EQ(rc5, 0) << ok;
     EXPECT_EQ(nlohmann::json::parse(ok)["XChannel"], 1);
     EXPECT_TRUE(fs::exists(a));
@@ -190,7 +190,7 @@ TEST_F(TOnlineVerb, RefusalsComeBeforeTheStreamStarts)
     // More than 32 active channels would be misread: refused.
     TSimulateProcess many({"--channels", "40"});
     ASSERT_FALSE(many.port.empty());
-    auto [forty, rc6] = RunVro("device online --seconds 1 --port " + many.port + " " + Out("forty.vxrf"), true);
+    auto [forty, rc6] = RunVroLine("device online --seconds 1 --port " + many.port + " " + Out("forty.vxrf"), true);
     EXPECT_EQ(rc6, 1);
     EXPECT_NE(forty.find("40 active channels"), std::string::npos) << forty;
 }
@@ -201,7 +201,7 @@ TEST_F(TOnlineVerb, AStreamThatStopsWritesWhatCameAndFails)
     TSimulateProcess sim({"--online-interval-us", "1000", "--online-stop-after", "250"});
     ASSERT_FALSE(sim.port.empty());
     const std::string a = Out("broken.vxrf");
-    auto [out, rc] = RunVro("device online --rate 3 --seconds 60 --port " + sim.port + " " + a, true);
+    auto [out, rc] = RunVroLine("device online --rate 3 --seconds 60 --port " + sim.port + " " + a, true);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(out.find(vro::text(1250)), std::string::npos) << out;
     EXPECT_EQ(Info(a)["RecordCount"], 250);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 const fs::path kReference = fs::path(vro::test::TestDataDir()).parent_path() / "device/setup/reference_v4.vxsf";
 
 // These verbs' messages matter as much as their output.
-std::pair<std::string, int> Vro(const std::string& args) { return RunVro(args, true); }
+std::pair<std::string, int> Vro(const std::string& args) { return RunVroLine(args, true); }
 
 std::string Slurp(const fs::path& p)
 {

@@ -7,6 +7,7 @@
 
 #include "core/util/bytes.h"
 #include "sim/recorderservice.h"
+#include "sim/remotenotice.h"
 #include "sim/simpty.h"
 #include "sim/simrecorderfactory.h"
 #include "sim/simulator.h"
@@ -76,6 +77,7 @@ int RunSimulate(TArgs& args)
         simulator.InstallMemoryArea('R', kTestMemoryNumber, 'S', kTestMemoryNumber,
                                     std::make_shared<sim::TSimMemory>(std::move(bytes)));
     }
+    sim::SetRemoteStartNotice([](int repeat) { std::cerr << "remote start, repeat " << repeat << std::endl; });
     simulator.Start();
 
     std::cout << pty.SlavePath() << std::endl; // flushed: callers read this line to connect

@@ -3,10 +3,21 @@
 #include "sim/recorder.h"
 
 #include "core/util/bytes.h"
+#include "sim/remotenotice.h"
 
 #include <algorithm>
 
 namespace vro::sim {
+
+namespace {
+std::function<void(int)>& RemoteStartNotice()
+{
+    static std::function<void(int)> notice;
+    return notice;
+}
+} // namespace
+
+void SetRemoteStartNotice(std::function<void(int repeat)> notice) { RemoteStartNotice() = std::move(notice); }
 
 void TSimRecorder::AdvanceRemote(TClock::time_point now)
 {
@@ -92,6 +103,8 @@ TRecorderAnswer TSimRecorder::AnswerRemoteStart(const TCall& c)
         return {}; // refused: already busy
     remote_ = ESimRemoteState::Measuring;
     remoteChange_ = c.Now + profile_.RemoteDuration;
+    if (const auto& notice = RemoteStartNotice())
+        notice(GetU16(c.Data, 0));
     return Data({0x01});
 }
 

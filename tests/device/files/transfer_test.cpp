@@ -347,3 +347,18 @@ TEST(SimFaults, SuffixesSkipAndCount)
     EXPECT_EQ(f[1].Fault.Times, 2);
     EXPECT_THROW(sim::ParseRecorderFaults("R33:status:5@x"), std::invalid_argument);
 }
+
+// The user's setup cannot be written back after the transfer: the result
+// says so (the pages show 684/696 and set the latch) and the backup file,
+// the only copy left, stays in the folder.
+TEST(SetupsToFolder, ABackupThatCannotBeWrittenBackStays)
+{
+    TRig rig;
+    TDir dir;
+    rig.recorder->SetFault('S', 100, {sim::ERecorderFault::Status, 3, -1, 0});
+    const TVroTransferReport r = SetupsToFolder(*rig.setup, rig.device->Directory, {1}, dir.path, TVroNaming{}, rig.ui);
+    EXPECT_EQ(r.Result, TVroTransferResult::RestoreFailed);
+    EXPECT_EQ(r.Written.size(), 1u);
+    ASSERT_TRUE(fs::exists(dir.path / kVroSetupBackupName));
+    EXPECT_EQ(FileRecordingName(dir.path / kVroSetupBackupName), "Recording");
+}

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 using namespace vro;
 using namespace vro::test;
@@ -175,39 +176,39 @@ TEST(FileVerbs, SetupLoadOverwriteStoreAndDeleteMessages)
     TSimulateProcess sim({"--setup-entries", "Pump test:3,Leak:12", "--faults", "R33:status:5*1"});
     ASSERT_FALSE(sim.port.empty());
     const fs::path dir = Folder("setup-load");
-    auto [out, rc] = RunVro("device setup load --port " + sim.port + " --entry 1");
+    auto [out, rc] = RunVroLine("device setup load --port " + sim.port + " --entry 1");
     EXPECT_EQ(rc, 0);
     EXPECT_NE(out.find("Leak, Nr.12"), std::string::npos) << out;
-    std::tie(out, rc) = RunVro("device edit recording --port " + sim.port + " --json");
+    std::tie(out, rc) = RunVroLine("device edit recording --port " + sim.port + " --json");
     EXPECT_NE(out.find("\"RecordingName\": \"Leak\""), std::string::npos) << out;
 
-    std::tie(out, rc) = RunVro("device setup save --port " + sim.port + " --name Leak --number 12 --overwrite");
+    std::tie(out, rc) = RunVroLine("device setup save --port " + sim.port + " --name Leak --number 12 --overwrite");
     EXPECT_EQ(rc, 0);
-    std::tie(out, rc) = RunVro("device list --port " + sim.port + " --setups --json");
+    std::tie(out, rc) = RunVroLine("device list --port " + sim.port + " --setups --json");
     EXPECT_EQ(out.find("\"Leak\""), out.rfind("\"Leak\"")) << "one entry Leak 12: " << out;
     EXPECT_NE(out.find("\"Pump test\""), std::string::npos) << out;
 
-    std::tie(out, rc) = RunVro("device setup get --port " + sim.port + " " + Q(dir / "-00004.vxsf"));
+    std::tie(out, rc) = RunVroLine("device setup get --port " + sim.port + " " + Q(dir / "-00004.vxsf"));
     ASSERT_EQ(rc, 0);
-    std::tie(out, rc) = RunVro("setup summary " + Q(dir / "-00004.vxsf") + " --json");
+    std::tie(out, rc) = RunVroLine("setup summary " + Q(dir / "-00004.vxsf") + " --json");
     EXPECT_EQ(rc, 0);
     EXPECT_NE(out.find("\"RecordingSetup\""), std::string::npos) << out;
     EXPECT_EQ(out.find("\"CanSetup\""), std::string::npos) << "CAN on layout 4 only";
-    std::tie(out, rc) = RunVro("device store --port " + sim.port + " " + Q(dir / "-00004.vxsf"), true);
+    std::tie(out, rc) = RunVroLine("device store --port " + sim.port + " " + Q(dir / "-00004.vxsf"), true);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(out.find(text(1298)), std::string::npos) << out;
     std::ofstream(dir / "bad-00001.vxsf") << "no setup";
-    std::tie(out, rc) = RunVro("device store --port " + sim.port + " " + Q(dir / "bad-00001.vxsf"), true);
+    std::tie(out, rc) = RunVroLine("device store --port " + sim.port + " " + Q(dir / "bad-00001.vxsf"), true);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(out.find(FormatMessage(text(1297), {"bad-00001.vxsf"})), std::string::npos) << out;
-    std::tie(out, rc) = RunVro("device list --port " + sim.port + " --setups");
+    std::tie(out, rc) = RunVroLine("device list --port " + sim.port + " --setups");
     EXPECT_EQ(out.find("bad"), std::string::npos) << "nothing stored: " << out;
 
-    std::tie(out, rc) = RunVro("device delete --port " + sim.port + " --setups --entries 0", true);
+    std::tie(out, rc) = RunVroLine("device delete --port " + sim.port + " --setups --entries 0", true);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(out.find(FormatMessage(text(1295), {"Pump test", "3"})), std::string::npos) << out;
-    std::tie(out, rc) = RunVro("device delete --port " + sim.port + " --setups --entries 0");
+    std::tie(out, rc) = RunVroLine("device delete --port " + sim.port + " --setups --entries 0");
     EXPECT_EQ(rc, 0) << "the fault answered once";
-    std::tie(out, rc) = RunVro("device list --port " + sim.port + " --setups");
+    std::tie(out, rc) = RunVroLine("device list --port " + sim.port + " --setups");
     EXPECT_EQ(out.find("Pump test"), std::string::npos) << out;
 }

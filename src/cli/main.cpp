@@ -106,10 +106,19 @@ const std::vector<TVerb>& Verbs()
         {"generate",
          "generate OUT.vxrf [--channels N] [--samples M] [--minmax] [--32bit] [--timestamps] [--type 0..3] "
          "[--start YYYY-MM-DDTHH:MM:SS] [--step S] [--trigger-state N] [--trigger-time YYYY-MM-DDTHH:MM:SS] "
-         "[--info LINE ...] [--sensor-id ID]",
+         "[--info LINE ...] [--sensor-id ID] [--visible all|N] [--description T] [--comment T] [--snapshots N] "
+         "[--remark T]",
          "write a synthetic recording (smooth curves with noise); type 2 has stamps, min/max and states, type 1 "
          "a pretrigger of half the samples; --step: seconds between time stamps",
          VerbGenerate},
+#ifdef VRO_HAS_PRINT
+        {"print",
+         "print IN.vxrf [OUT.pdf] [--printer [NAME]] [--sections LIST] [--monochrome] [--language de|en|fr] "
+         "[--paper A4|Letter] [--yes] [--png DIR [--dpi N]] [--json]",
+         "the printout of a recording as a PDF file (outline and contents links), page images or on a printer; "
+         "LIST: content,description,data,graph,table,views or the bit mask (default graph)",
+         VerbPrint},
+#endif
         {"import",
          "import IN OUT.vxrf [--delimiter C|tab|fixed] [--header-line N] [--time-column N] [--interval S] "
          "[--show-guess [--json]]",

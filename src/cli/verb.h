@@ -62,6 +62,9 @@ const std::vector<TVerb>& Verbs();
 int VerbCalc(TArgs& args);
 int VerbFilter(TArgs& args);
 
+// verb_print.cpp (with the desktop program's libraries only)
+int VerbPrint(TArgs& args);
+
 // verb_convert.cpp
 int VerbConvert(TArgs& args);
 

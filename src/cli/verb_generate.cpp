@@ -65,6 +65,26 @@ int Run(TArgs& args)
     const auto triggerTime = DateOption(args, "--trigger-time");
     const auto info = args.Options("--info");
     const auto sensorId = args.Option("--sensor-id");
+    const auto visibleOption = args.Option("--visible");
+    const auto description = args.Option("--description");
+    const auto comment = args.Option("--comment");
+    const auto snapshots = static_cast<int>(args.IntOption("--snapshots", 0, 0, 100));
+    const auto remark = args.Option("--remark");
+    int visible = 8;
+    if (visibleOption) {
+        if (*visibleOption == "all")
+            visible = TRecording::MaxChannels;
+        else {
+            try {
+                std::size_t used = 0;
+                visible = std::stoi(*visibleOption, &used);
+                if (used != visibleOption->size() || visible < 0)
+                    throw std::invalid_argument("");
+            } catch (const std::exception&) {
+                throw EUsage("--visible takes \"all\" or a number of channels");
+            }
+        }
+    }
     args.CheckAllUsed(1);
     const std::string out = args.Positional(0, "OUT.vxrf");
 
@@ -75,7 +95,8 @@ int Run(TArgs& args)
     r.SensorId = sensorId.value_or("");
     r.DeviceRecordingName = "Demo";
     r.DeviceRecordingNumber = 1;
-    r.Comment = "Synthetic recording made by vro generate";
+    r.Comment = comment.value_or("Synthetic recording made by vro generate");
+    r.Description = description.value_or("");
     r.ChannelCount = channels;
     r.RecordCount = samples;
     r.HasMinMaxValues = minmax;
@@ -122,7 +143,7 @@ int Run(TArgs& args)
         ch.DeviceHiRange = ch.FullHiRange = FloatToRaw(hi, decimals, true);
         ch.ResetCurrentRange();
         ch.SetColorIndex(c);
-        ch.Visible = c < 8;
+        ch.Visible = c < visible;
         const double mid = (lo + hi) / 2, amp = (hi - lo) * 0.35;
         const double f1 = 1.0 / (600.0 + 170.0 * c), f2 = 1.0 / (97.0 + 13.0 * c), phase = 0.7 * c;
         const double sigma = (hi - lo) * 0.004;
@@ -154,6 +175,31 @@ int Run(TArgs& args)
     r.ShowTableMinMax = 2;
     r.Time->ResetRange();
     r.CheckAxes();
+    // Stored views "View 1".."View N": view k shows the k-th of N equal
+    // parts of the time range.
+    for (int k = 0; k < snapshots; ++k) {
+        const std::int64_t span = std::int64_t(r.Time->HiRange) - r.Time->LoRange;
+        r.Time->SetRange(r.Time->LoRange + span * k / snapshots, r.Time->LoRange + span * (k + 1) / snapshots);
+        TSnapshot& view = r.SnapshotCamera.Add(r.GetViewState(), "View " + std::to_string(k + 1));
+        view.Description = "Part " + std::to_string(k + 1) + " of " + std::to_string(snapshots);
+        r.Time->ResetRange();
+    }
+    if (remark) {
+        // Visible, anchored on channel 0 at the middle sample.
+        TRemarkData m;
+        m.RemarkId = r.NewRemarkId();
+        m.XAxisIndex = r.XAxisIndex;
+        m.Comment = *remark;
+        m.FontSize = 8;
+        m.IsAnchored = true;
+        m.AnchorIndex = samples / 2;
+        m.AnchorChannel = 0;
+        m.XPosition = 20;
+        m.YPosition = -40;
+        m.BoxWidth = 120;
+        r.Remarks.push_back(m);
+        r.LastRemarkId = m.RemarkId;
+    }
     r.NameConfirmed = true;
     r.SaveToFile();
     std::cout << out << ": " << channels << " channels, " << samples << " samples\n";

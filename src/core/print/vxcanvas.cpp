@@ -199,8 +199,10 @@ void TVxCanvas::EndDocument()
         if (targets_.count(linkKeys_[i]))
             kept.push_back(marks_.Links[i]);
     marks_.Links = std::move(kept);
-    inDocument_ = false;
+    // Still in the document while the engine finishes: a failure there is
+    // dropped by Abort like any other.
     engine_->EndDocument(marks_);
+    inDocument_ = false;
     PageNumber = 0;
 }
 

@@ -686,6 +686,29 @@ int CheckAppend(const TRecording& r, const TRecording& o)
     return 0;
 }
 
+void ReserveMergeRoom(TRecording& r)
+{
+    if (r.RecordCount < 1 || !r.Time)
+        return;
+    const std::int64_t perSample = r.DataSize() / r.RecordCount;
+    if (perSample < 1)
+        return;
+    const auto room = static_cast<std::size_t>(kMaxMergeBytes / perSample);
+    ReserveLarge(r.Time->TimeStamps, room);
+    if (r.HasSubTimes && r.Time->SubTimes)
+        ReserveLarge(r.Time->SubTimes->Values, room);
+    if (r.HasStates && r.State)
+        ReserveLarge(r.State->States, room);
+    for (int c = 0; c < r.ChannelCount; ++c) {
+        auto& ch = r.Channel(c);
+        ReserveLarge(ch.Values, room);
+        if (r.HasMinMaxValues) {
+            ReserveLarge(ch.MinValues, room);
+            ReserveLarge(ch.MaxValues, room);
+        }
+    }
+}
+
 int AppendRecording(TRecording& r, const TRecording& o)
 {
     if (const int code = CheckAppend(r, o); code != 0)

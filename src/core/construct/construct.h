@@ -89,5 +89,9 @@ void RepairTimeStamps(TRecording& r);
 inline constexpr std::int64_t kMaxMergeBytes = 20000000;
 int CheckAppend(const TRecording& r, const TRecording& other);
 int AppendRecording(TRecording& r, const TRecording& other);
+// Room in every array of `r` for as many samples as kMaxMergeBytes allows at
+// its size per sample, reserved once (address space; pages are touched only
+// when filled), so that appending block after block never regrows them.
+void ReserveMergeRoom(TRecording& r);
 
 } // namespace vro

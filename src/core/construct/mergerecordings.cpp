@@ -105,6 +105,7 @@ int TMergeRecordings::Merge(const std::vector<std::filesystem::path>& files)
             failed_ = current;
             return 3;
         }
+        ReserveMergeRoom(*result_);
         for (std::size_t i = 1; i < files.size(); ++i) {
             if (cancel_.load())
                 return kMergeCancelled;

@@ -1,34 +1,17 @@
 // vro print through the real program, checked with poppler's tools.
 #include "cli_support.h"
+#include "support/runcommand.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 using vro::test::CliTempFolder;
 using vro::test::RunVro;
 
-namespace {
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
-} // namespace
+using vro::test::RunCommand;
 
 TEST(VroPrint, EverySectionWithOutlineContentsAndJson)
 {
@@ -56,11 +39,11 @@ TEST(VroPrint, EverySectionWithOutlineContentsAndJson)
     for (const auto& p : j["Pages"])
         graphPages += p.contains("PlotRect");
     EXPECT_EQ(graphPages, 3);
-    const std::string info = Shell("pdfinfo '" + out + "'");
+    const std::string info = RunCommand("pdfinfo '" + out + "'");
     const auto at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + at + 6), pages) << info;
-    const std::string text = Shell("pdftotext '" + out + "' -");
+    const std::string text = RunCommand("pdftotext '" + out + "' -");
     EXPECT_NE(text.find("Pump test"), std::string::npos);
     EXPECT_NE(text.find("View 2"), std::string::npos);
 }
@@ -97,6 +80,6 @@ TEST(VroPrint, PageImagesOnePixelPerUnit)
     auto r = RunVro({"print", in, "--png", dir + "/pages", "--dpi", "254", "--monochrome"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     ASSERT_TRUE(std::filesystem::exists(dir + "/pages/page-001.png"));
-    const std::string file = Shell("file '" + dir + "/pages/page-001.png'");
+    const std::string file = RunCommand("file '" + dir + "/pages/page-001.png'");
     EXPECT_NE(file.find("2970 x 2100"), std::string::npos) << file;
 }

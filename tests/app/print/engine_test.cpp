@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,33 +13,14 @@
 #include "app/print/qtdocengine.h"
 #include "core/print/recordingprinter.h"
 #include "core/text/texts.h"
+#include "core/util/atomicfile.h"
+#include "support/runcommand.h"
 
 using namespace vro;
 using namespace vro::print;
+using vro::test::RunCommand;
 
 namespace {
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
-std::string ReadAll(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::unique_ptr<TRecording> Demo(int channels, int samples, int snapshots)
 {
@@ -94,15 +74,15 @@ private slots:
         auto r = Demo(3, 500, 2);
         TRecordingPrinter p(rig.Canvas, *r);
         QVERIFY(p.Print(kAllSections & ~secTable));
-        const std::string info = Run("pdfinfo '" + file + "'");
+        const std::string info = RunCommand("pdfinfo '" + file + "'");
         const auto at = info.find("Pages:");
         QVERIFY2(at != std::string::npos && std::atoi(info.c_str() + at + 6) == 7, info.c_str());
         QVERIFY2(info.find("842 x 595 pts (A4)") != std::string::npos, info.c_str());
         QVERIFY2(info.find("Title:") != std::string::npos && info.find(file) != std::string::npos, info.c_str());
-        const std::string text = Run("pdftotext -layout '" + file + "' -");
+        const std::string text = RunCommand("pdftotext -layout '" + file + "' -");
         for (const char* s : {"Content:", "- Recorded data", "Measurement range", "Page 1", "View 2"})
             QVERIFY2(text.find(s) != std::string::npos, s);
-        const std::string xml = Run("pdftohtml -xml -stdout -i '" + file + "'");
+        const std::string xml = RunCommand("pdftohtml -xml -stdout -i '" + file + "'");
         // Outline: the sections at level 1 with the views nested, each at its page.
         QVERIFY2(xml.find("<item page=\"1\">Content</item>") != std::string::npos, xml.c_str());
         QVERIFY2(xml.find("<item page=\"4\">Graph</item>") != std::string::npos, xml.c_str());
@@ -111,7 +91,7 @@ private slots:
                  xml.c_str());
         // The contents page links to each section's first page.
         QVERIFY2(xml.find("#2\"") != std::string::npos && xml.find("#4\"") != std::string::npos, xml.c_str());
-        const std::string fonts = Run("pdffonts '" + file + "'");
+        const std::string fonts = RunCommand("pdffonts '" + file + "'");
         // Every font embedded: the "emb" column (fifth from the end) says yes.
         std::istringstream lines(fonts);
         std::string line;
@@ -143,7 +123,7 @@ private slots:
             TRecordingPrinter p(rig.Canvas, *r);
             QVERIFY(p.Print(secDescription));
         }
-        Run("pdftoppm -r 254 -png -f 1 -l 1 '" + file + "' '" + dir.filePath("page").toStdString() + "'");
+        RunCommand("pdftoppm -r 254 -png -f 1 -l 1 '" + file + "' '" + dir.filePath("page").toStdString() + "'");
         QImage fromPdf(dir.filePath("page-1.png"));
         QVERIFY(!fromPdf.isNull());
         QCOMPARE(fromPdf.width(), 2100);
@@ -186,7 +166,7 @@ private slots:
                 raised = true;
             }
             QVERIFY(raised);
-            QCOMPARE(ReadAll(file), std::string("the good older file"));
+            QCOMPARE(vro::ReadWholeFile(file), std::string("the good older file"));
             int files = 0;
             for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dir.path().toStdString()))
                 ++files;

@@ -109,6 +109,22 @@ void ClickInNextModal(const QString& objectName, int timeoutMs)
     AnswerNextModal([objectName](QWidget* w) { ClickChild(w, objectName); }, timeoutMs);
 }
 
+void AnswerNextFileDialog(std::function<void(QFileDialog*)> act, bool& answered, int timeoutMs)
+{
+    answered = false;
+    AnswerNextModal(
+        [act = std::move(act), &answered](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog) {
+                QTest::qFail("the modal dialog is not a file dialog", __FILE__, __LINE__);
+                return;
+            }
+            answered = true;
+            act(dialog);
+        },
+        timeoutMs);
+}
+
 QString TempDir()
 {
     static QTemporaryDir* dir = nullptr;

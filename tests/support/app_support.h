@@ -2,6 +2,7 @@
 // opens, with a bounded wait for the dialog to appear.
 #pragma once
 
+#include <QFileDialog>
 #include <QString>
 #include <QWidget>
 
@@ -16,6 +17,9 @@ namespace vro::apptest {
 // closed, so that a test that waits in a dialog ends instead of hanging.
 // A helper left from an earlier test never acts in a later one.
 void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
+// Answers the next modal dialog, which must be a file dialog, as
+// AnswerNextModal does; `answered` is set once `act` ran on it.
+void AnswerNextFileDialog(std::function<void(QFileDialog*)> act, bool& answered, int timeoutMs = 10000);
 // How many dialogs the helpers have answered.
 int AnsweredCount();
 

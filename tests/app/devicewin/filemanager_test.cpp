@@ -17,11 +17,11 @@
 #include "device/files/vrosetuptransfer.h"
 #include "device/manager/vro8manager.h"
 #include "link/connection/dvxconnection.h"
+#include "support/app_support.h"
 #include "support/simfarend.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -104,27 +104,6 @@ QStringList Names(QTreeWidget* list)
 }
 
 void Select(QTreeWidget* list, int row) { list->topLevelItem(row)->setSelected(true); }
-
-// Answers the next modal file dialog once it shows (polled every 10 ms, at
-// most 10 s); `answered` tells the test that it came.
-void AnswerFileDialog(std::function<void(QFileDialog*)> act, bool& answered)
-{
-    answered = false;
-    auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, &answered] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog && !deadline.hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog) {
-            answered = true;
-            act(dialog);
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 
@@ -253,11 +232,11 @@ private slots:
         QVERIFY(choose);
         bool answered = false;
         // Cancel keeps the folder.
-        AnswerFileDialog([](QFileDialog* d) { d->reject(); }, answered);
+        vro::apptest::AnswerNextFileDialog([](QFileDialog* d) { d->reject(); }, answered);
         QTest::mouseClick(choose, Qt::LeftButton);
         QVERIFY(answered);
         QCOMPARE(page->Folder(), rig.dir.path());
-        AnswerFileDialog(
+        vro::apptest::AnswerNextFileDialog(
             [&other](QFileDialog* d) {
                 d->setDirectory(other.path());
                 static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept

@@ -14,10 +14,10 @@
 #include "device/dvxerrorhandler.h"
 #include "device/manager/vro8manager.h"
 #include "link/connection/dvxconnection.h"
+#include "support/app_support.h"
 #include "support/simfarend.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -95,27 +95,6 @@ struct TRig : test::TSimFarEnd {
     TVro8SetupFrame* page = nullptr;
     TScriptUi* ui = nullptr;
 };
-
-// Answers the next modal file dialog once it shows (polled every 10 ms, at
-// most 10 s); `answered` tells the test that it came.
-void AnswerFileDialog(std::function<void(QFileDialog*)> act, bool& answered)
-{
-    answered = false;
-    auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, &answered] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog && !deadline.hasExpired())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (dialog) {
-            answered = true;
-            act(dialog);
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 
@@ -198,7 +177,7 @@ private slots:
         QTemporaryDir dir;
         const std::string original = rig.page->Setup().Data.Recording.RecordingName();
         bool answered = false;
-        AnswerFileDialog(
+        vro::apptest::AnswerNextFileDialog(
             [&dir](QFileDialog* d) {
                 d->selectFile(dir.filePath(QStringLiteral("picked")));
                 static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
@@ -211,11 +190,11 @@ private slots:
 
         rig.page->Setup().Data.Recording.SetRecordingName("Changed");
         rig.page->Setup().WriteAll();
-        AnswerFileDialog([](QFileDialog* d) { d->reject(); }, answered);
+        vro::apptest::AnswerNextFileDialog([](QFileDialog* d) { d->reject(); }, answered);
         rig.page->LoadFromFile();
         QVERIFY(answered);
         QVERIFY(rig.page->Setup().Data.Recording.RecordingName() == "Changed");
-        AnswerFileDialog(
+        vro::apptest::AnswerNextFileDialog(
             [&dir](QFileDialog* d) {
                 d->selectFile(dir.filePath(QStringLiteral("picked.vxsf")));
                 static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept

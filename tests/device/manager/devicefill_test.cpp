@@ -42,8 +42,9 @@ void ExpectSameSamples(const TRecording& r, const sim::TSimRecording& s)
             const std::uint32_t hi = word();
             ASSERT_EQ(r.Time->TimeStamps[ks], static_cast<std::int32_t>(lo | (hi << 16))) << "record " << k;
         }
-        if (s.States())
+        if (s.States()) {
             ASSERT_EQ(r.State->States[ks], word()) << "record " << k;
+        }
         for (std::size_t c = 0; c < s.Channels.size(); ++c) {
             const bool wide = s.Channels[c].DataType == 4;
             const auto& ch = r.Channel(static_cast<int>(c));

@@ -92,16 +92,25 @@ std::vector<int> Entries(const std::string& text)
 
 int Option(TArgs& a) { return static_cast<int>(a.IntOption("--option", 0, 0, 3)); }
 
+// One line (or JSON object) per file written: for ">" with the recorder
+// entry it came from, for "<" with the name and number it was stored under.
 void PrintFiles(const TVroTransferReport& r, bool asJson)
 {
     if (asJson) {
         json list = json::array();
         for (std::size_t i = 0; i < r.Written.size(); ++i) {
-            json item = {{"FileName", r.Written[i].string()}};
-            if (i < r.Stored.size()) {
-                item["Name"] = r.Stored[i].first;
-                item["Number"] = r.Stored[i].second;
+            json item = json::object();
+            if (i < r.Sources.size()) {
+                const TVroSourceEntry& e = r.Sources[i];
+                item = {{"Index", e.Index},
+                        {"Name", e.Name},
+                        {"Number", e.Number},
+                        {"Date", e.Date},
+                        {"DateText", Vro8StampText(e.Date)}};
+            } else if (i < r.Stored.size()) {
+                item = {{"Name", r.Stored[i].first}, {"Number", r.Stored[i].second}};
             }
+            item["FileName"] = r.Written[i].string();
             list.push_back(item);
         }
         std::cout << list.dump(2) << "\n";

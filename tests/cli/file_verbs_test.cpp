@@ -52,9 +52,11 @@ TEST(FileVerbs, CopyStoreAndListSetups)
     TSimulateProcess sim({"--setup-entries", "Pump test:3,Pump test:5,Leak:12"});
     ASSERT_FALSE(sim.port.empty());
     const fs::path dir = Folder("setups");
-    auto [out, rc] = RunVroLine("device copy --port " + sim.port + " --setups --entries 2 --to " + Q(dir));
+    auto [out, rc] = RunVroLine("device copy --port " + sim.port + " --setups --entries 2 --json --to " + Q(dir));
     EXPECT_EQ(rc, 0);
     EXPECT_NE(out.find("Leak-00012.vxsf"), std::string::npos) << out;
+    for (const char* key : {"\"Index\": 2", "\"Name\": \"Leak\"", "\"Number\": 12", "\"Date\": ", "\"FileName\": "})
+        EXPECT_NE(out.find(key), std::string::npos) << key << " in " << out;
     EXPECT_FALSE(fs::exists(dir / "CurrentConfig.backup"));
     fs::copy_file(dir / "Leak-00012.vxsf", dir / "Pump test-00001.vxsf");
     fs::copy_file(dir / "Leak-00012.vxsf", dir / "Pump test-00002.vxsf");

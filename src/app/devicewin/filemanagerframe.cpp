@@ -274,15 +274,12 @@ void TDvxFileManagerFrame::Fill(int which)
     for (std::size_t i = 0; i < st.lines.size(); ++i) {
         const vro::TVroListLine& l = st.lines[i];
         QString name = QString::fromStdString(l.Name);
-        QString date;
-        if (l.HasNumber) {
+        if (l.HasNumber)
             name = QStringLiteral("%1-%2").arg(name).arg(l.Number, 5, 10, QLatin1Char('0'));
-            date = l.DateTime > 0 ? QString::fromStdString(vro::Vro8StampText(static_cast<std::uint32_t>(
-                                        std::llround((l.DateTime - vro::DvxDate2000) * 86400.0))))
-                                  : QStringLiteral("---");
-        } else {
-            date = QString::fromStdString(vro::DvxDateTimeToText(l.DateTime));
-        }
+        // Both lists in the user's date form; a recorder entry without a date shows "---".
+        const QString date = l.HasNumber && l.DateTime <= 0
+                                 ? QStringLiteral("---")
+                                 : QString::fromStdString(vro::DvxDateTimeToText(l.DateTime));
         auto* item = new QTreeWidgetItem(list, QStringList{name, date});
         item->setData(0, kLineRole, static_cast<int>(i));
     }

@@ -32,10 +32,6 @@ void TQtFilesUi::ShowInformation(const std::string& text)
     MessageBox(QString::fromStdString(text), {}, MB_OK | MB_ICONINFORMATION);
 }
 
-} // namespace vro::app
-
-namespace vro::app {
-
 int TQtFilesUi::AskTemplate(std::string& pattern)
 {
     const QDateTime now = QDateTime::currentDateTime();

@@ -2,6 +2,7 @@
 
 #include "core/template/filenameparser.h"
 #include "core/template/safefilename.h"
+#include "core/util/text.h"
 #include "core/values/dvxdatetime.h"
 #include "device/window/vro8setupstore.h"
 
@@ -10,15 +11,6 @@
 namespace vro {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool AllDigits(std::string_view s)
 {
@@ -54,7 +46,7 @@ std::uint32_t LowestFreeNumber(const std::filesystem::path& folder, std::string_
 
 bool IsValidNewName(std::string_view name)
 {
-    const std::string_view t = Trimmed(name);
+    const std::string_view t = Trim(name);
     if (t.empty() || t == "." || t == "..")
         return false;
     return t.find('/') == std::string_view::npos && t.find('\\') == std::string_view::npos;
@@ -83,7 +75,7 @@ std::filesystem::path EntryFilePath(const std::filesystem::path& folder, const T
     case noFreeNumber:
         return FileInFolder(folder, NumberedFileName(name, LowestFreeNumber(folder, name, extension), extension));
     case noNewName: {
-        const std::string n(Trimmed(naming.NewName));
+        const std::string n(Trim(naming.NewName));
         return FileInFolder(folder, NumberedFileName(n, LowestFreeNumber(folder, n, extension), extension));
     }
     case noTemplate:

@@ -82,6 +82,7 @@ TVroTransferReport RecordingsToFolder(TVro8Device& device, const std::vector<int
             const auto r = TakeDownload(DeviceRecordingData(rec), TTakeNaming::InFile(path.string()), taken);
             r->SaveToFile();
             report.Written.push_back(path);
+            report.Sources.push_back({indexes[k], e.Name, e.Number, e.Date});
             if (!taken.Message.empty())
                 ui.ShowInformation(taken.Message);
         } catch (const std::exception&) {

@@ -123,6 +123,7 @@ TVroTransferReport SetupsToFolder(TVro8Setup& setup, TVro8Directory& directory, 
             setup.LoadFromDirectory(indexes[k]);
             setup.SaveToFile(path);
             report.Written.push_back(path);
+            report.Sources.push_back({indexes[k], e.Name, e.Number, e.Date});
         } catch (const std::exception&) {
             ui.ShowError(FormatMessage(text(1293), {e.Name}));
             report.Result = TVroTransferResult::Failed;

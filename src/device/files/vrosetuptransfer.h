@@ -46,10 +46,19 @@ struct TVroTransferProgress {
     std::function<void()> onRestore;
 };
 
+// ">": the recorder entry a written file came from.
+struct TVroSourceEntry {
+    int Index = -1; // in the directory as listed when the selection was made
+    std::string Name;
+    std::uint32_t Number = 0;
+    std::uint32_t Date = 0; // seconds since 2000
+};
+
 struct TVroTransferReport {
     TVroTransferResult Result = TVroTransferResult::Done;
     std::vector<std::filesystem::path> Written;                // ">": the files; "<": the files stored
     std::vector<std::pair<std::string, std::uint32_t>> Stored; // "<": name and number of each entry
+    std::vector<TVroSourceEntry> Sources;                      // ">": one per file written
 };
 
 // Text 540, checked (text 541 when invalid); false when cancelled or invalid.

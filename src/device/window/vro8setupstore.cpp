@@ -2,6 +2,7 @@
 
 #include "core/text/textformat.h"
 #include "core/text/texts.h"
+#include "core/util/text.h"
 #include "device/files/vrofilesui.h"
 #include "device/setup/vro8setup.h"
 #include "device/vro8device.h"
@@ -11,23 +12,9 @@
 
 namespace vro {
 
-namespace {
-
-std::string_view Trimmed(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
 std::uint32_t ParseEntryNumber(std::string_view text)
 {
-    const std::string_view t = Trimmed(text);
+    const std::string_view t = Trim(text);
     if (t.empty())
         return 0;
     for (char c : t)
@@ -42,10 +29,10 @@ std::uint32_t ParseEntryNumber(std::string_view text)
 
 std::string StoredSetupName(std::string_view typed)
 {
-    std::string name(Trimmed(typed));
+    std::string name(Trim(typed));
     if (name.size() > kVro8SetupNameLength)
         name.resize(kVro8SetupNameLength);
-    return std::string(Trimmed(name));
+    return std::string(Trim(name));
 }
 
 TVroSaveResult SaveSetupToDirectory(TVro8Setup& setup, TVro8Directory& directory, IVroFilesUi& ui)
@@ -69,7 +56,7 @@ TVroSaveResult SaveSetupToDirectory(TVro8Setup& setup, TVro8Directory& directory
     // The name is compared as it will be stored; one question for the first
     // match, and one store whatever the number of matching entries.
     for (const TVro8Entry& e : directory.Entries()) {
-        if (std::string(Trimmed(e.Name)) == name && e.Number == number) {
+        if (std::string(Trim(e.Name)) == name && e.Number == number) {
             if (!ui.AskYesNo(FormatMessage(text(751), {name})))
                 return TVroSaveResult::Declined;
             break;

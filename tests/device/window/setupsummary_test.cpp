@@ -77,8 +77,9 @@ TEST(SetupSummary, LayoutsShapeTheSensorTriggerAndCanLines)
         EXPECT_EQ(s.TriggerSetup[s.TriggerSetup.size() - 2].rfind("Combined events: ", 0), 0u);
         EXPECT_EQ(s.HasCan, layout == 4);
         EXPECT_EQ(s.CanSetup.size(), layout == 4 ? 33u : 0u);
-        if (layout == 4)
+        if (layout == 4) {
             EXPECT_EQ(s.CanSetup[31].rfind("Message 32: ", 0), 0u);
+        }
         for (const auto* block : {&s.RecordingSetup, &s.BaseSetup, &s.DisplaySetup}) {
             ASSERT_FALSE(block->empty());
             EXPECT_EQ(block->back(), "");

@@ -1,9 +1,11 @@
 // The device window offscreen against the simulated recorder on a memory
-// port pair: the unconnected state (Actions disabled, no labels, the
-// connection dialog on the first periodic update only), the connected state
+// port pair: the unconnected state (the automatic connection's text 699,
+// Actions disabled, no labels, the connection dialog on the first periodic
+// update only), the connected state
 // (five actions mirrored by the labels, a registered page opened and drawn
 // bold, unregistered ones disabled), the ping and its failure, the latch
 // recovery and SetBusy.
+#include "app/connection/autoconnectform.h"
 #include "app/connection/connectionforms.h"
 #include "app/devicewin/vroform.h"
 #include "app/devicewin/vropage.h"
@@ -107,7 +109,19 @@ private slots:
     void withoutRecorderActionsAreDisabledAndTheDialogComesOnce()
     {
         TRig rig(false);
+        // The automatic connection finds no recorder: its window ends on text 699.
+        rig.simulator->SetSilent(true);
+        rig.connection->Connector().SetByteTimeout(100);
+        rig.connection->AutoConnect = true;
         TVroForm* form = rig.Open();
+        QPointer<TAutoConnectForm> attempt;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TAutoConnectForm*>(w))
+                attempt = f;
+        QVERIFY(attempt);
+        QCOMPARE(attempt->StateLabel()->text(), Txt(699)); // The connection could not be restored.
+        QTRY_VERIFY_WITH_TIMEOUT(!attempt || !attempt->isVisible(), 5000);
+        QVERIFY(!rig.connection->IsOpen());
         QCOMPARE(form->objectName(), QStringLiteral("TVroForm"));
         QCOMPARE(form->ConnectionItem()->text(), Txt(472));
         QVERIFY(!form->ActionsMenu()->isEnabled());

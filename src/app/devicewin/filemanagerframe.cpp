@@ -94,10 +94,14 @@ TDvxFileManagerFrame::TDvxFileManagerFrame(TVroForm& form, QWidget* parent, cons
         auto* heads = new QWidget(box);
         auto* hh = new QHBoxLayout(heads);
         hh->setContentsMargins(0, 0, 0, 0);
+        hh->setSpacing(0);
         auto* byName = new TButtonLabel(QString::fromLatin1(nameLabel), heads);
         auto* byDate = new TButtonLabel(QString::fromLatin1(dateLabel), heads);
-        hh->addWidget(byName, 1);
+        byName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        byDate->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        hh->addWidget(byName);
         hh->addWidget(byDate, 1);
+        lists_[which].nameHead = byName;
         v->addWidget(heads);
         list = MakeList(listName, box);
         v->addWidget(list, 1);
@@ -285,6 +289,10 @@ void TDvxFileManagerFrame::Fill(int which)
     }
     list->resizeColumnToContents(0);
     list->resizeColumnToContents(1);
+    // The column labels stand over their columns.
+    const int nameWidth = std::max(list->columnWidth(0), st.nameHead->sizeHint().width());
+    list->setColumnWidth(0, nameWidth);
+    st.nameHead->setFixedWidth(nameWidth + list->frameWidth());
     RefreshButtons();
 }
 
@@ -379,6 +387,9 @@ TVroSetupFileManagerFrame::TVroSetupFileManagerFrame(TVroForm& form, QWidget* pa
     : TDvxFileManagerFrame(form, parent, QStringLiteral("TVroSetupFileManagerFrame"))
 {
     setup_ = std::make_unique<vro::TVro8Setup>(form.Manager().Device());
+    // Stored settings are not opened as documents: the page has no Open
+    // action, so the label would do nothing.
+    OpenLabel()->hide();
     // 1288: Manage settings
     title_->setText(QString::fromStdString(form.Manager().GetDescription()) + QStringLiteral(" - ") + Txt(1288));
     Open();

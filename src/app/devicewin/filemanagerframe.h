@@ -98,6 +98,8 @@ protected:
 private:
     struct TListState {
         std::vector<vro::TVroListLine> lines;
+        // The name column's label, kept as wide as the column below it.
+        TButtonLabel* nameHead = nullptr;
         int column = -1;
         bool descending = false;
     };

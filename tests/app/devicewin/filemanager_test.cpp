@@ -125,7 +125,7 @@ private slots:
         QTreeWidgetItem* empty = page->FolderList()->topLevelItem(0);
         QCOMPARE(empty->text(0), Txt(531) + QLatin1Char('\t'));
         QVERIFY(!(empty->flags() & Qt::ItemIsSelectable));
-        QVERIFY(!page->OpenLabel()->isEnabled());
+        QVERIFY(!page->DeleteLabel()->isEnabled());
         rig.recorder->AddSetup("Test", 10);
         rig.recorder->AddSetup("Test", 9);
         page->Update();
@@ -137,8 +137,8 @@ private slots:
         // The selection addresses the entry, wherever the sort put it.
         Select(page->SensorList(), 0);
         QCOMPARE(page->SelectedEntries(), std::vector<int>{2});
-        QVERIFY(page->OpenLabel()->isEnabled());
         QVERIFY(page->DeleteLabel()->isEnabled());
+        QVERIFY(page->OpenLabel()->isHidden()); // nothing to open on this page
     }
 
     void copyToFolderAndDeleteKey()

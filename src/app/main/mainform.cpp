@@ -535,8 +535,9 @@ void TMainForm::ActiveRecordingChanged()
     propertiesFrame_->SetRecording(active);
     tableFrame_->SetRecording(active);
     graphicFrame_->SetRecording(active);
-    // Without one of the other three the graph is the pane that shows.
-    if (active && pane_ != TPane::Table && pane_ != TPane::Properties && pane_ != TPane::Description)
+    // Without a recording every pane hides, so the next recording finds none
+    // of the other three shown and comes in the graph.
+    if (!active)
         pane_ = TPane::Graphic;
     RefreshPanes();
     RefreshMenuState();

@@ -113,10 +113,16 @@ private slots:
         QCOMPARE(VisiblePanes(*form), QString());
         QCOMPARE(CheckedItems(*form), QString());
         QVERIFY(form->IsBlankShown());
-        // The next recording comes back in the chosen pane, not the graph.
+        // The table hid with the last recording: the next one comes in the graph.
         form->OpenFileByName(SampleRecording());
-        QCOMPARE(VisiblePanes(*form), QStringLiteral("t"));
+        QCOMPARE(VisiblePanes(*form), QStringLiteral("g"));
+        QCOMPARE(CheckedItems(*form), QStringLiteral("g"));
         QVERIFY(!form->IsBlankShown());
+        // While a recording is shown, opening another keeps the chosen pane.
+        m.viewProperties->trigger();
+        form->OpenFileByName(SampleRecording(QStringLiteral("second.vxrf")));
+        QCOMPARE(form->Documents().Count(), 2);
+        QCOMPARE(VisiblePanes(*form), QStringLiteral("p"));
     }
 
     void panesRelabelWithTheLanguage()

@@ -16,9 +16,11 @@ namespace vro::cli {
 namespace {
 
 std::atomic<TMergeRecordings*> gMerge{nullptr};
+std::atomic<bool> gInterrupted{false};
 
 extern "C" void OnMergeInterrupt(int)
 {
+    gInterrupted.store(true);
     if (TMergeRecordings* m = gMerge.load())
         m->Cancel();
 }
@@ -40,14 +42,33 @@ int Run(TArgs& args)
     if (!folder && words.empty())
         throw EUsage("missing input files");
 
+    // Ctrl-C stops the merge after the file under way, and the verb then
+    // ends with 130 without writing OUT.
     TMergeRecordings merge;
+    gInterrupted.store(false);
     gMerge.store(&merge);
     std::signal(SIGINT, OnMergeInterrupt);
-    const int result = folder ? merge.MergeFromFolder(*folder) : merge.MergeFromList({words.begin(), words.end()});
-    std::signal(SIGINT, SIG_DFL);
-    gMerge.store(nullptr);
-    if (result == kMergeCancelled)
+    struct TRestore {
+        ~TRestore()
+        {
+            std::signal(SIGINT, SIG_DFL);
+            gMerge.store(nullptr);
+        }
+    } restore;
+    auto cancelled = [] {
+        std::cerr << "vro merge: cancelled\n";
         return 130;
+    };
+    // In text mode each file's name as it joins the result.
+    std::size_t shown = 0;
+    if (!json)
+        merge.OnProgress = [&](int, int) {
+            for (; shown < merge.MergedNames().size(); ++shown)
+                std::cout << merge.MergedNames()[shown] << std::endl;
+        };
+    const int result = folder ? merge.MergeFromFolder(*folder) : merge.MergeFromList({words.begin(), words.end()});
+    if (result == kMergeCancelled || gInterrupted.load())
+        return cancelled();
 
     const TTextLanguage language = code == "de"   ? TTextLanguage::German
                                    : code == "fr" ? TTextLanguage::French
@@ -72,8 +93,8 @@ int Run(TArgs& args)
         j["Saved"] = save;
         std::cout << j.dump(2) << "\n";
     } else {
-        for (const auto& name : merge.MergedNames())
-            std::cout << name << "\n";
+        for (; shown < merge.MergedNames().size(); ++shown)
+            std::cout << merge.MergedNames()[shown] << "\n";
         if (save)
             std::cout << out << ": " << r.RecordCount << " samples\n";
     }

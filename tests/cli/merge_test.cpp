@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -106,6 +107,30 @@ TEST(VroMerge, ListFolderPartialAndMessages)
 
     EXPECT_EQ(RunVro({"merge", dir + "/x.vxrf"}).Status, 2);
     EXPECT_EQ(RunVro({"merge", "--folder", in, in + "/a.vxrf", dir + "/x.vxrf"}).Status, 2);
+}
+
+// Ctrl-C while the files are merged: status 130, and OUT is not written
+// (nor anything beside it).
+TEST(VroMerge, CtrlCLeavesNoOutput)
+{
+    const std::string dir = CliTempFolder();
+    const std::string in = dir + "/in";
+    const std::string outDir = dir + "/out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(outDir);
+    auto g = RunVro({"generate", dir + "/one.vxrf", "--timestamps", "--samples", "4000", "--channels", "2"});
+    ASSERT_EQ(g.Status, 0) << g.Err;
+    // Copies of one file overlap wholly, so each is interleaved sample by
+    // sample: enough work left after the first names to be interrupted in.
+    for (int i = 0; i < 150; ++i)
+        std::filesystem::copy_file(dir + "/one.vxrf", in + "/part-" + std::to_string(100 + i) + ".vxrf");
+    vro::test::TVroProcess run({"merge", "--folder", in, outDir + "/all.vxrf"});
+    ASSERT_TRUE(run.WaitForOut("part-101.vxrf\n")) << run.Err();
+    run.Signal(SIGINT);
+    const auto r = run.Finish();
+    EXPECT_EQ(r.Status, 130) << r.Out << r.Err;
+    EXPECT_NE(r.Err.find("cancelled"), std::string::npos) << r.Err;
+    EXPECT_TRUE(std::filesystem::is_empty(outDir));
 }
 
 TEST(VroProperties, SheetAsTextAndJson)

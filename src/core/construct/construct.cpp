@@ -549,6 +549,18 @@ void InsertAt(V& v, std::size_t used, std::size_t pos, std::size_t n, F value)
         v[pos + j] = value(static_cast<std::int32_t>(j));
 }
 
+// Inserts the first n elements of `from` at pos in one copy; without n of
+// them there, element j is value(j).
+template <class V, class F>
+void InsertFrom(V& v, std::size_t used, std::size_t pos, const V& from, std::size_t n, F value)
+{
+    if (from.size() < n)
+        return InsertAt(v, used, pos, n, value);
+    v.resize(used);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(pos), from.begin(),
+             from.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 // The other's samples as one block at position `at`, in place: every array
 // is reserved first (the only step that can fail, and it changes no content),
 // then the later samples move up and the block fills the gap.
@@ -572,22 +584,36 @@ void AppendBlock(TRecording& r, const TRecording& o, std::int32_t at, bool subs,
         }
     }
 
-    // Nothing below can fail.
-    InsertAt(r.Time->TimeStamps, n1, pos, n2,
-             [&](std::int32_t j) { return o.Time->TimeStamps[static_cast<std::size_t>(j)]; });
-    if (subs)
-        InsertAt(r.Time->SubTimes->Values, n1, pos, n2,
-                 [&](std::int32_t j) { return otherSubs ? o.Time->SubTimes->Values[static_cast<std::size_t>(j)] : 0; });
+    // Nothing below can fail. The other's arrays go in as stored, in one
+    // copy each; a shifted channel is read sample by sample as it shows.
+    InsertFrom(r.Time->TimeStamps, n1, pos, o.Time->TimeStamps, n2, [](std::int32_t) { return 0; });
+    if (subs) {
+        const auto none = [](std::int32_t) { return 0; };
+        if (otherSubs)
+            InsertFrom(r.Time->SubTimes->Values, n1, pos, o.Time->SubTimes->Values, n2, none);
+        else
+            InsertAt(r.Time->SubTimes->Values, n1, pos, n2, none);
+    }
     if (r.HasStates)
-        InsertAt(r.State->States, n1, pos, n2,
-                 [&](std::int32_t j) { return o.State->States[static_cast<std::size_t>(j)]; });
+        InsertFrom(r.State->States, n1, pos, o.State->States, n2, [](std::int32_t) { return std::uint16_t{0}; });
     for (int c = 0; c < r.ChannelCount; ++c) {
         auto& ch = r.Channel(c);
         const auto& theirs = o.Channel(c);
-        InsertAt(ch.Values, n1, pos, n2, [&](std::int32_t j) { return theirs.GetValue(j); });
-        if (r.HasMinMaxValues) {
-            InsertAt(ch.MinValues, n1, pos, n2, [&](std::int32_t j) { return theirs.GetMinValue(j); });
-            InsertAt(ch.MaxValues, n1, pos, n2, [&](std::int32_t j) { return theirs.GetMaxValue(j); });
+        const auto value = [&](std::int32_t j) { return theirs.GetValue(j); };
+        const auto min = [&](std::int32_t j) { return theirs.GetMinValue(j); };
+        const auto max = [&](std::int32_t j) { return theirs.GetMaxValue(j); };
+        if (theirs.TimeShift != 0 && o.TimeShiftActive) {
+            InsertAt(ch.Values, n1, pos, n2, value);
+            if (r.HasMinMaxValues) {
+                InsertAt(ch.MinValues, n1, pos, n2, min);
+                InsertAt(ch.MaxValues, n1, pos, n2, max);
+            }
+        } else {
+            InsertFrom(ch.Values, n1, pos, theirs.Values, n2, value);
+            if (r.HasMinMaxValues) {
+                InsertFrom(ch.MinValues, n1, pos, theirs.MinValues, n2, min);
+                InsertFrom(ch.MaxValues, n1, pos, theirs.MaxValues, n2, max);
+            }
         }
         ch.Has32BitSize = ch.Has32BitSize || theirs.Has32BitSize;
     }

@@ -6,18 +6,11 @@
 #include "core/construct/construct.h"
 #include "core/construct/loadrecordingfile.h"
 #include "core/text/textformat.h"
+#include "core/util/text.h"
 
 namespace vro {
 
 namespace {
-
-std::string LowerExtension(const std::filesystem::path& p)
-{
-    std::string e = p.extension().string();
-    for (auto& ch : e)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return e;
-}
 
 std::string NameOf(const std::filesystem::path& p) { return p.filename().string(); }
 
@@ -33,10 +26,9 @@ std::vector<std::filesystem::path> ListMergeFolder(const std::filesystem::path& 
         std::error_code ec;
         if (!entry.is_regular_file(ec))
             continue;
-        const std::string ext = LowerExtension(entry.path());
-        if (ext == ".vxrf")
+        if (HasExtension(name, ".vxrf"))
             current.push_back(entry.path());
-        else if (ext == ".vrf")
+        else if (HasExtension(name, ".vrf"))
             legacy.push_back(entry.path());
     }
     auto byName = [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); };

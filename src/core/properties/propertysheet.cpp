@@ -3,20 +3,12 @@
 #include <cstdio>
 
 #include "core/text/texts.h"
+#include "core/util/text.h"
 #include "core/values/vro8utils.h"
 
 namespace vro {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 class TSheetBuilder {
 public:
@@ -82,12 +74,13 @@ TInfoLine SplitInfoLine(const std::string& line)
 {
     if (!line.empty() && line.front() == '@')
         return {true, line.substr(1), {}};
-    const auto first = line.find('|');
-    if (first == std::string::npos)
-        return {false, Trim(line), {}};
-    const auto second = line.find('|', first + 1);
-    return {false, Trim(line.substr(0, first)),
-            Trim(line.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1))};
+    const std::string_view v(line);
+    const auto first = v.find('|');
+    if (first == std::string_view::npos)
+        return {false, std::string(Trim(v)), {}};
+    const auto second = v.find('|', first + 1);
+    const auto valueLength = second == std::string_view::npos ? std::string_view::npos : second - first - 1;
+    return {false, std::string(Trim(v.substr(0, first))), std::string(Trim(v.substr(first + 1, valueLength)))};
 }
 
 std::string ShortestDecimalText(std::int32_t raw, int decimals, const TDvxFormatSettings& fs)

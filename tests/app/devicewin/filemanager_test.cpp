@@ -129,10 +129,13 @@ private slots:
         rig.recorder->AddSetup("Test", 10);
         rig.recorder->AddSetup("Test", 9);
         page->Update();
-        page->SortBy(0, 0);
+        // Two clicks on the name column's label: ascending, then reversed.
+        auto* byName = page->findChild<TButtonLabel*>(QStringLiteral("x8xSensorNameNumberLabel"));
+        QVERIFY(byName);
+        QTest::mouseClick(byName, Qt::LeftButton);
         QCOMPARE(Names(page->SensorList()),
                  (QStringList{"Default setup-00001", "Leak test-00002", "Test-00009", "Test-00010"}));
-        page->SortBy(0, 0);
+        QTest::mouseClick(byName, Qt::LeftButton);
         QCOMPARE(Names(page->SensorList()).first(), QStringLiteral("Test-00010"));
         // The selection addresses the entry, wherever the sort put it.
         Select(page->SensorList(), 0);

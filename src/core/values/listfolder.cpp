@@ -5,7 +5,6 @@
 #include "core/values/dvxdatetime.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 
@@ -13,22 +12,13 @@ namespace vro {
 
 namespace {
 
-// The extension patterns as lower-case suffixes (".x"); an empty one for "all files".
+// The extension patterns as suffixes with their dot (".x"); an empty one for "all files".
 std::vector<std::string> Suffixes(std::string_view list)
 {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = list.find(';', start);
-        std::string e(list.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (e.empty())
-            out.emplace_back();
-        else
-            out.push_back(LowerAscii(e[0] == '.' ? e : "." + e));
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
+    std::vector<std::string> out = Split(list, ';');
+    for (std::string& e : out)
+        if (!e.empty() && e[0] != '.')
+            e.insert(0, 1, '.');
     return out;
 }
 
@@ -65,10 +55,8 @@ bool ListFolder(const std::filesystem::path& folder, std::string_view extensions
         std::error_code fe;
         if (name.empty() || name[0] == '.' || !entry.is_regular_file(fe))
             continue;
-        const std::string lower = LowerAscii(name);
-        const bool wanted = std::any_of(suffixes.begin(), suffixes.end(), [&](const std::string& s) {
-            return s.empty() || (lower.size() > s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0);
-        });
+        const bool wanted = std::any_of(suffixes.begin(), suffixes.end(),
+                                        [&](const std::string& s) { return s.empty() || HasExtension(name, s); });
         if (!wanted)
             continue;
         const auto time = std::filesystem::last_write_time(entry.path(), fe);

@@ -194,8 +194,10 @@ int Run(TArgs& args)
         m.IsAnchored = true;
         m.AnchorIndex = samples / 2;
         m.AnchorChannel = 0;
+        // The box's corner 2 % of the width right of the anchor and 8 % of
+        // the height above it (the offset's Y counts from 1000).
         m.XPosition = 20;
-        m.YPosition = -40;
+        m.YPosition = 1080;
         m.BoxWidth = 120;
         r.Remarks.push_back(m);
         r.LastRemarkId = m.RemarkId;

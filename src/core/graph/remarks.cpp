@@ -58,9 +58,9 @@ std::string TrimBlanks(const std::string& s)
     return s.substr(a, b - a + 1);
 }
 
-bool SameAxis(const TGraphicView& v, const TRemarkData& r) { return v.Recording && r.XAxisIndex == v.XAxisIndex(); }
+bool SameAxis(const TCommonView& v, const TRemarkData& r) { return v.Recording && r.XAxisIndex == v.XAxisIndex(); }
 
-bool ChannelVisible(const TGraphicView& v, int c)
+bool ChannelVisible(const TCommonView& v, int c)
 {
     return v.Recording && c >= 0 && c < v.Recording->ChannelCount && v.Recording->Channel(c).Visible;
 }
@@ -69,7 +69,7 @@ bool ChannelVisible(const TGraphicView& v, int c)
 
 // ---- placement
 
-std::optional<TPoint> RemarkAnchorPoint(const TGraphicView& view, const TRemarkData& remark)
+std::optional<TPoint> RemarkAnchorPoint(const TCommonView& view, const TRemarkData& remark)
 {
     if (!view.Recording || !view.Recording->HasAnchorChannel(remark))
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<TPoint> RemarkAnchorPoint(const TGraphicView& view, const TRemarkD
     return TPoint{HoldPoint(x), HoldPoint(y)};
 }
 
-bool RemarkShown(const TGraphicView& view, const TRemarkData& remark)
+bool RemarkShown(const TCommonView& view, const TRemarkData& remark)
 {
     if (!SameAxis(view, remark) || !remark.Visible)
         return false;
@@ -90,7 +90,7 @@ bool RemarkShown(const TGraphicView& view, const TRemarkData& remark)
     return ChannelVisible(view, remark.AnchorChannel) && RemarkAnchorPoint(view, remark).has_value();
 }
 
-std::string RemarkShownText(const TGraphicView& view, const TRemarkData& remark)
+std::string RemarkShownText(const TCommonView& view, const TRemarkData& remark)
 {
     std::string s = remark.Comment;
     if (!remark.IsAnchored || !view.Recording || !view.Recording->HasAnchorChannel(remark))
@@ -102,7 +102,7 @@ std::string RemarkShownText(const TGraphicView& view, const TRemarkData& remark)
     return s;
 }
 
-TRemarkPlacement PlaceRemark(const TGraphicView& view, const TRemarkData& remark)
+TRemarkPlacement PlaceRemark(const TCommonView& view, const TRemarkData& remark)
 {
     TRemarkPlacement p;
     p.FontSize = std::clamp(remark.FontSize, 6, 60);

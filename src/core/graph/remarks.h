@@ -56,15 +56,15 @@ struct TRemarkPlacement {
 // The draw conditions: the remark's X-axis setting is the recording's, it
 // is visible and, when anchored, its channel exists and is visible and the
 // anchored sample has a curve point.
-bool RemarkShown(const TGraphicView& view, const TRemarkData& remark);
+bool RemarkShown(const TCommonView& view, const TRemarkData& remark);
 // The anchor point in plot pixels; none when the remark names no channel
 // or the sample has no value.
-std::optional<TPoint> RemarkAnchorPoint(const TGraphicView& view, const TRemarkData& remark);
+std::optional<TPoint> RemarkAnchorPoint(const TCommonView& view, const TRemarkData& remark);
 // The text as shown: anchored remarks have every "%T" (exact case) replaced
 // by the stored sample's time and unit, then every "%V" by the value at the
 // shown sample and the channel's unit; unanchored remarks show the text.
-std::string RemarkShownText(const TGraphicView& view, const TRemarkData& remark);
-TRemarkPlacement PlaceRemark(const TGraphicView& view, const TRemarkData& remark);
+std::string RemarkShownText(const TCommonView& view, const TRemarkData& remark);
+TRemarkPlacement PlaceRemark(const TCommonView& view, const TRemarkData& remark);
 // The text rectangle for a text `textHeight` high, and the frame around it.
 TRect RemarkTextRect(const TRemarkPlacement& p, int textHeight);
 TRect RemarkFrame(const TRemarkPlacement& p, int textHeight);

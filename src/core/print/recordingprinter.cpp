@@ -5,6 +5,7 @@
 
 #include "core/graph/axislogic.h"
 #include "core/graph/graphrender.h"
+#include "core/graph/remarks.h"
 #include "core/properties/propertysheet.h"
 #include "core/table/tableview.h"
 #include "core/text/texts.h"
@@ -306,7 +307,11 @@ bool TRecordingPrinter::Print(int sections)
             switch (bit) {
             case secDescription: DescriptionSection(); break;
             case secData: DataSection(); break;
-            case secGraph: DrawGraphPage(); break;
+            case secGraph:
+                toolPage_ = true;
+                DrawGraphPage();
+                toolPage_ = false;
+                break;
             case secTable: TableSection(); break;
             case secViews:
                 guard.viewChanged = true;
@@ -439,7 +444,162 @@ void TRecordingPrinter::DrawGraphPage()
     canvas_.SetPen(kGridGrey, 1);
     canvas_.Lines(grid);
     DrawCurves();
+    DrawToolOverlay();
+    DrawRemarks();
     canvas_.SetFont(10);
+}
+
+const graph::TGraphicView* TRecordingPrinter::ShownTool() const
+{
+    // Only the graph section's page shows the screen as it is; the views'
+    // pages show stored views, with no tool.
+    const auto* s = dynamic_cast<const graph::TGraphicView*>(ScreenView);
+    return toolPage_ && s && s->Recording == &recording_ && s->MeasureShown ? s : nullptr;
+}
+
+int TRecordingPrinter::ToPlotX(const graph::TGraphicView& s, int x) const
+{
+    return view_.PlotRect.Left +
+           static_cast<int>(std::lround(static_cast<double>(x) * view_.XExtent / std::max(s.XExtent, 1)));
+}
+
+int TRecordingPrinter::ToPlotY(const graph::TGraphicView& s, int y) const
+{
+    return view_.PlotRect.Top +
+           static_cast<int>(std::lround(static_cast<double>(y) * view_.YExtent / std::max(s.YExtent, 1)));
+}
+
+void TRecordingPrinter::DrawToolOverlay()
+{
+    const graph::TGraphicView* s = ShownTool();
+    if (!s)
+        return;
+    // Ruler and caliper lines at the same fractions of the plot as on
+    // screen; tracker cursors at their samples, a square on each curve.
+    const TRect& p = view_.PlotRect;
+    std::vector<TSegment> lines;
+    auto horizontal = [&](int y) { lines.push_back({p.Left, ToPlotY(*s, y), p.Right, ToPlotY(*s, y)}); };
+    auto vertical = [&](int x) { lines.push_back({ToPlotX(*s, x), p.Top, ToPlotX(*s, x), p.Bottom}); };
+    auto tracker = [&](std::int32_t i) {
+        const std::int32_t x = view_.SampleToX(i);
+        if (x == NoValue || x < 0 || x > view_.XExtent)
+            return;
+        for (int n : view_.DrawList) {
+            if (n == view_.XAxisIndex())
+                continue;
+            const std::int32_t y = view_.SampleToY(n, i);
+            if (y == NoValue || y < 0 || y > view_.YExtent)
+                continue;
+            canvas_.SetPen(view_.ChannelColor(n), 3);
+            canvas_.FrameRect({p.Left + x - 10, p.Top + y - 10, p.Left + x + 10, p.Top + y + 10});
+        }
+        if (view_.XAxisIndex() < 0)
+            lines.push_back({p.Left + x, p.Top, p.Left + x, p.Bottom});
+    };
+    switch (s->ActiveTool) {
+    case graph::toolRuler:
+        horizontal(s->Y1);
+        vertical(s->X1);
+        break;
+    case graph::toolCaliper:
+        horizontal(s->Y1);
+        if (s->Y2 != s->Y1)
+            horizontal(s->Y2);
+        vertical(s->X1);
+        if (s->X2 != s->X1)
+            vertical(s->X2);
+        break;
+    case graph::toolTracker: tracker(s->Cursor1); break;
+    case graph::toolDeltaTracker:
+        tracker(s->Cursor1);
+        if (s->Cursor2 != s->Cursor1)
+            tracker(s->Cursor2);
+        break;
+    default: break;
+    }
+    canvas_.SetPen(kBlack, 1);
+    canvas_.Lines(lines);
+}
+
+void TRecordingPrinter::DrawReadout(int axis, const TRect& column, bool horizontal)
+{
+    const graph::TGraphicView* s = ShownTool();
+    if (!s)
+        return;
+    const graph::TReadout r = graph::AxisReadout(*s, axis, horizontal);
+    if (!r.Shown)
+        return;
+    // As on screen: the text in white on a box of the channel's colour at
+    // the readout's place, a bar along the measured interval.
+    const TRect& p = view_.PlotRect;
+    const TRgb color = view_.ChannelColor(axis);
+    canvas_.SetBrush(color);
+    canvas_.SetFont(8, false, kWhite);
+    const int th = canvas_.TextHeight("Wq");
+    if (horizontal) {
+        if (r.Bar)
+            canvas_.FillRect({ToPlotX(*s, r.BarFrom), column.Top, ToPlotX(*s, r.BarTo), column.Top + 4});
+        const int w = canvas_.TextWidth(r.Text);
+        const int left = std::clamp(ToPlotX(*s, r.Pos) - w / 2, column.Left, std::max(column.Left, column.Right - w));
+        canvas_.FillRect({left - 6, column.Top + 4, left + w + 6, column.Top + 8 + th});
+        canvas_.TextOut(left, column.Top + 6, r.Text);
+    } else {
+        if (r.Bar)
+            canvas_.FillRect({column.Left, ToPlotY(*s, r.BarFrom), column.Left + 4, ToPlotY(*s, r.BarTo)});
+        const int top = std::clamp(ToPlotY(*s, r.Pos) - th / 2, p.Top, std::max(p.Top, p.Bottom - th));
+        const TRect box{column.Left + 6, top, column.Right - 4, top + th};
+        const std::string text = graph::FitLabel(r.Text, box.Width() - 6, [this](const std::string& t) {
+            return canvas_.TextWidth(t);
+        });
+        canvas_.FillRect(box);
+        canvas_.TextOut(box.Right - 3 - canvas_.TextWidth(text), top, text);
+    }
+    canvas_.SetBrush(kWhite);
+}
+
+void TRecordingPrinter::DrawRemarks()
+{
+    // The remarks the screen would draw, placed per mille of the printed
+    // plot; the box width from screen pixels (96 per inch) to page units,
+    // the padding and the anchor square in page units.
+    const TRect& plot = view_.PlotRect;
+    auto shift = [&](TRect r) { return TRect{r.Left + plot.Left, r.Top + plot.Top, r.Right + plot.Left, r.Bottom + plot.Top}; };
+    for (const TRemarkData& r : recording_.Remarks) {
+        graph::TRemarkPlacement pl = graph::PlaceRemark(view_, r);
+        if (!pl.Drawn)
+            continue;
+        pl.BoxWidth = std::max(1, static_cast<int>(std::lround(pl.BoxWidth * 254.0 / 96.0)));
+        const int wrap = std::max(pl.BoxWidth - 4, 1);
+        const TRgb color = Monochrome ? kBlack : graph::RemarkColor(r.FontColor);
+        canvas_.SetFont(pl.FontSize, r.IsBold, color, r.IsItalic, r.IsUnderlined);
+        std::vector<std::string> lines;
+        std::string text = pl.Text;
+        std::erase(text, '\r');
+        for (const std::string& part : Split(text, '\n'))
+            for (std::string& l : canvas_.WrapLines(part, wrap))
+                lines.push_back(std::move(l));
+        const int th = canvas_.TextHeight("Wq");
+        const int h = th * static_cast<int>(lines.size());
+        // A box that would leave the plot (the screen cuts it off at the
+        // control's edge) is moved inside it on paper.
+        const TRect placed = graph::RemarkFrame(pl, h);
+        pl.Px += std::clamp(0, -placed.Left, std::max(-placed.Left, view_.XExtent - placed.Right));
+        pl.Py += std::clamp(0, -placed.Top, std::max(-placed.Top, view_.YExtent - placed.Bottom));
+        const TRect textRect = shift(graph::RemarkTextRect(pl, h));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            canvas_.TextClipped(textRect, textRect.Left, textRect.Top + th * static_cast<int>(i), lines[i]);
+        const TRect frame = shift(graph::RemarkFrame(pl, h));
+        canvas_.SetPen(kBlack, 1);
+        canvas_.FrameRect(frame);
+        if (pl.HasAnchor) {
+            const graph::TPoint a{pl.Ax + plot.Left, pl.Ay + plot.Top};
+            const graph::TPoint c = graph::LeaderCorner(frame, a);
+            canvas_.MoveTo(c.X, c.Y);
+            canvas_.LineTo(a.X, a.Y);
+            canvas_.SetBrush(kBlack);
+            canvas_.FillRect(graph::AnchorSquare(a));
+        }
+    }
 }
 
 void TRecordingPrinter::DrawAxes()
@@ -468,6 +628,8 @@ void TRecordingPrinter::DrawAxes()
         const int cx = leftSide ? left + 5 : right - 5 - th;
         canvas_.RotatedText(cx, p.Top + (p.Height() + cw) / 2, caption);
         canvas_.SetAngle(0);
+        DrawReadout(n, leftSide ? TRect{left + 5 + th, p.Top, right, p.Bottom} : TRect{left, p.Top, right - 5 - th, p.Bottom},
+                    false);
     };
     int x = view_.LeftAxesRect.Left;
     int xr = view_.RightAxesRect.Left;
@@ -500,6 +662,7 @@ void TRecordingPrinter::DrawAxes()
     }
     const std::string title = graph::HorizontalTitle(view_, xa);
     canvas_.TextOut(p.Left + (p.Width() - canvas_.TextWidth(title)) / 2, xr2.Top + 5 + th + 5, title);
+    DrawReadout(xa, xr2, true);
 }
 
 void TRecordingPrinter::DrawLegend()

@@ -119,12 +119,21 @@ private:
     void DrawAxes();
     void DrawLegend();
     void DrawCurves();
+    void DrawRemarks();
+    // The screen's measuring tool, shown on the graph section's page only
+    // (lines, tracker squares, the readouts on the axes).
+    const graph::TGraphicView* ShownTool() const;
+    int ToPlotX(const graph::TGraphicView& screen, int x) const;
+    int ToPlotY(const graph::TGraphicView& screen, int y) const;
+    void DrawToolOverlay();
+    void DrawReadout(int axis, const graph::TRect& column, bool horizontal);
 
     TVxCanvas& canvas_;
     TRecording& recording_;
     graph::TPrinterView view_;
     std::vector<TPageInfo> pages_;
     std::string section_;
+    bool toolPage_ = false;
 };
 
 } // namespace vro::print

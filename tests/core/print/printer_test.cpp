@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/graph/axislogic.h"
 #include "core/print/recordingprinter.h"
 #include "core/text/texts.h"
 #include "print_support.h"
@@ -271,4 +276,101 @@ TEST(RecordingPrinter, MonochromeColumnsKeepAFlatChannel)
     const int w = p.Pages()[0].PlotRect.Width();
     EXPECT_GT(strokes, w / 3);
     EXPECT_LT(strokes, 2 * w / 3 + 2);
+}
+
+TEST(RecordingPrinter, RemarksAsTheScreenWouldDrawThem)
+{
+    TTestCanvas t;
+    auto r = MakeRecording(2, 100);
+    TRemarkData free;
+    free.Comment = "Valve open";
+    free.XPosition = 500;
+    free.YPosition = 500;
+    free.FontSize = 10;
+    free.BoxWidth = 96; // one inch on screen: 254 page units
+    free.XAxisIndex = r->XAxisIndex;
+    TRemarkData anchored = free;
+    anchored.Comment = "%V";
+    anchored.IsAnchored = true;
+    anchored.AnchorChannel = 1;
+    anchored.AnchorIndex = 50;
+    anchored.XPosition = 0; // the box's corner on the anchor
+    anchored.YPosition = 1000;
+    TRemarkData hidden = free;
+    hidden.Comment = "Hidden";
+    hidden.Visible = false;
+    r->Remarks = {free, anchored, hidden};
+    TRecordingPrinter p(t.Canvas, *r);
+    ASSERT_TRUE(p.Print(secGraph | secViews));
+    const auto& plot = p.Pages()[0].PlotRect;
+    const auto texts = t.Engine->PageTexts(1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Valve open"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Hidden"), texts.end());
+    // "%V": the value at the anchored sample with its unit ((10 × 50 + 1) mod 1000 = 501: 50,1 in
+    // the tests' German forms).
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "50,1 bar"), texts.end());
+    // The free remark's box: at the middle of the plot, 254 wide inside a
+    // 4-unit padding; one 10-pt line (40 units).
+    // (The engine sees page coordinates: the usable area's plus the margins.)
+    const int px = t.Canvas.LeftMargin + plot.Left + plot.Width() / 2,
+              py = t.Canvas.TopMargin + plot.Top + plot.Height() / 2;
+    const auto calls = t.Engine->PageCalls(1);
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [&](const std::string& c) {
+        int l, t2, rr, b;
+        return std::sscanf(c.c_str(), "Frame %d %d %d %d", &l, &t2, &rr, &b) == 4 && std::abs(l - px) <= 1 &&
+               std::abs(t2 + 4 - py) <= 1 && rr - l == 4 + 254 + 4 && b - t2 == 4 + 40 + 4;
+    }));
+    // The anchored one: a 4 × 4 square on its anchor.
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) {
+        int l, t2, rr, b;
+        return std::sscanf(c.c_str(), "Fill %d %d %d %d", &l, &t2, &rr, &b) == 4 && rr - l == 4 && b - t2 == 4;
+    }));
+}
+
+TEST(RecordingPrinter, MeasuringToolOnlyOnTheGraphSectionsPage)
+{
+    TTestCanvas t;
+    auto r = MakeRecording(2, 100);
+    AddSnapshots(*r, 1);
+    graph::TGraphicView screen;
+    screen.SetRecording(r.get());
+    screen.SetSize(1001, 501, nullptr); // W 1000, H 500
+    screen.ActiveTool = graph::toolCaliper;
+    screen.X1 = 250;
+    screen.X2 = 750;
+    screen.Y1 = 100;
+    screen.Y2 = 390; // off the grid
+    screen.MeasureShown = true;
+    const std::string span = graph::AxisReadout(screen, -1, true).Text;
+    ASSERT_FALSE(span.empty());
+    auto print = [&](TTestCanvas& c) {
+        TRecordingPrinter p(c.Canvas, *r);
+        p.ScreenView = &screen;
+        EXPECT_TRUE(p.Print(secGraph | secViews));
+        return p.Pages()[0].PlotRect;
+    };
+    const auto plot = print(t);
+    const int w = plot.Width(), h = plot.Height();
+    // Page coordinates: the usable area's plus the margins.
+    const int ml = t.Canvas.LeftMargin, mt = t.Canvas.TopMargin;
+    const int x1 = ml + plot.Left + static_cast<int>(std::lround(250.0 * w / 1000)),
+              y2 = mt + plot.Top + static_cast<int>(std::lround(390.0 * h / 500));
+    const std::string vertical = "Line " + std::to_string(x1) + " " + std::to_string(mt + plot.Top) + " " +
+                                 std::to_string(x1) + " " + std::to_string(mt + plot.Bottom);
+    const std::string horizontal = "Line " + std::to_string(ml + plot.Left) + " " + std::to_string(y2) + " " +
+                                   std::to_string(ml + plot.Right) + " " + std::to_string(y2);
+    auto count = [](const std::vector<std::string>& calls, const std::string& c) {
+        return std::count(calls.begin(), calls.end(), c);
+    };
+    EXPECT_EQ(count(t.Engine->PageCalls(1), vertical), 1);
+    EXPECT_EQ(count(t.Engine->PageCalls(1), horizontal), 1);
+    // The stored view's page shows no tool: no lines, no readout.
+    ASSERT_EQ(t.Engine->Pages, 3);
+    EXPECT_EQ(count(t.Engine->PageCalls(3), vertical), 0);
+    EXPECT_GT(count(t.Engine->PageTexts(1), span), count(t.Engine->PageTexts(3), span));
+    // Without a measurement on screen nothing is drawn.
+    screen.MeasureShown = false;
+    TTestCanvas quiet;
+    print(quiet);
+    EXPECT_EQ(count(quiet.Engine->PageCalls(1), vertical), 0);
 }

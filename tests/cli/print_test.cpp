@@ -1,12 +1,14 @@
 // vro print through the real program, checked with poppler's tools.
 #include "cli_support.h"
 #include "support/runcommand.h"
+#include "support/waituntil.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
+#include <signal.h>
 
 using vro::test::CliTempFolder;
 using vro::test::RunVro;
@@ -82,4 +84,27 @@ TEST(VroPrint, PageImagesOnePixelPerUnit)
     ASSERT_TRUE(std::filesystem::exists(dir + "/pages/page-001.png"));
     const std::string file = RunCommand("file '" + dir + "/pages/page-001.png'");
     EXPECT_NE(file.find("2970 x 2100"), std::string::npos) << file;
+}
+
+TEST(VroPrint, CtrlCStopsAtTheNextPageAndLeavesNoFile)
+{
+    const std::string dir = CliTempFolder();
+    const std::string in = dir + "/long.vxrf", out = dir + "/long.pdf";
+    ASSERT_EQ(RunVro({"generate", in, "--channels", "32", "--samples", "100000", "--snapshots", "100"}).Status, 0);
+    vro::test::TVroProcess vro({"print", in, out, "--sections", "views"});
+    // The document has begun once its temporary file is there.
+    auto begun = [&] {
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().filename().string().rfind(".long.pdf", 0) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(vro::test::WaitUntil(begun, std::chrono::seconds(120)));
+    vro.Signal(SIGINT);
+    const auto r = vro.Finish();
+    EXPECT_EQ(r.Status, 130) << r.Err;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"long.vxrf"});
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QDir>
@@ -161,5 +162,16 @@ QString SampleRecording(const QString& name)
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
 }
+
+} // namespace vro::apptest
+
+namespace vro::apptest {
+
+TUrlCatcher::TUrlCatcher(const QString& scheme) : scheme_(scheme)
+{
+    QDesktopServices::setUrlHandler(scheme_, this, "open");
+}
+
+TUrlCatcher::~TUrlCatcher() { QDesktopServices::unsetUrlHandler(scheme_); }
 
 } // namespace vro::apptest

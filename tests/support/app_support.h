@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -44,5 +47,24 @@ QString QuietConfigFile(const QString& language = QStringLiteral("en"));
 // A copy of a reference recording of tests/data under `name` in a fresh folder.
 QString SampleRecording(const QString& name = QStringLiteral("sample.vxrf"));
 QString TestDataDir();
+
+} // namespace vro::apptest
+
+namespace vro::apptest {
+
+// While it lives, catches what QDesktopServices::openUrl would open for
+// `scheme` (the desktop's browser or viewer stays closed).
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit TUrlCatcher(const QString& scheme);
+    ~TUrlCatcher() override;
+    QList<QUrl> seen;
+public slots:
+    void open(const QUrl& url) { seen << url; }
+
+private:
+    QString scheme_;
+};
 
 } // namespace vro::apptest

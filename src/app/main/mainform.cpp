@@ -22,6 +22,7 @@
 #include "app/dialogs/aboutform.h"
 #include "app/dialogs/mergerecordingsform.h"
 #include "app/dialogs/optionssettingsform.h"
+#include "app/dialogs/printingform.h"
 #include "app/panes/descriptionframe.h"
 #include "app/panes/explorerframe.h"
 #include "app/panes/propertiesframe.h"
@@ -266,6 +267,7 @@ void TMainForm::ConnectMenu()
         }
     });
     on(m.exportAll, [this] { RunExportFolder(exportParameter_, this); });
+    on(m.print, [this] { OpenPrint(); });
     on(m.connection, [this] { OpenConnection(); });
     on(m.deviceWindow, [this] { OpenDeviceWindow(); });
     connect(connectionStateLabel_, &TButtonLabel::clicked, this, [this] { Run([this] { OpenConnection(); }); });
@@ -516,6 +518,34 @@ TVroForm* TMainForm::DeviceWindow() const { return deviceWindow_.data(); }
 
 void TMainForm::DeviceWindowClosed() { deviceWindow_.clear(); }
 
+int TMainForm::PageKind() const
+{
+    switch (pane_) {
+    case TPane::Table: return 1;
+    case TPane::Properties: return 2;
+    case TPane::Description: return 3;
+    default: return 0;
+    }
+}
+
+TPrintingForm* TMainForm::PreparePrint()
+{
+    vro::TRecording* r = documents_->Active();
+    if (!r)
+        return nullptr;
+    // The before-action notification: what the description pane holds
+    // reaches the recording before it is printed.
+    documents_->Manager().BeforeSave(*r);
+    return new TPrintingForm(*config_, *r, PageKind(), &graphicFrame_->View(), this);
+}
+
+void TMainForm::OpenPrint()
+{
+    std::unique_ptr<TPrintingForm> form(PreparePrint());
+    if (form)
+        form->exec();
+}
+
 void TMainForm::RefreshExplorer()
 {
     std::vector<std::string> names;
@@ -548,8 +578,8 @@ void TMainForm::RefreshMenuState()
     ToolOff();
     const TMainMenu& m = menu_;
     const bool hasActive = documents_ && documents_->Active() != nullptr;
-    for (QAction* a : {m.save, m.saveAs, m.saveAll, m.close, m.closeAll, m.exportOne, m.viewGraphic, m.viewTable,
-                       m.viewProperties, m.viewDescription})
+    for (QAction* a : {m.save, m.saveAs, m.saveAll, m.close, m.closeAll, m.exportOne, m.print, m.viewGraphic,
+                       m.viewTable, m.viewProperties, m.viewDescription})
         a->setEnabled(hasActive);
     // The Graph and Edit menus work on the graphic pane: without it they are disabled.
     const bool graphicVisible = hasActive && pane_ == TPane::Graphic;

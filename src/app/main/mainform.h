@@ -40,6 +40,7 @@ class TDescriptionFrame;
 class TDocuments;
 class TExplorerFrame;
 class TGraphicFrame;
+class TPrintingForm;
 class TPropertiesFrame;
 class TTableFrame;
 class TDvxV24LogForm;
@@ -84,6 +85,11 @@ public:
     // shows it modeless when the port is open, else modally.
     TVroForm* OpenDeviceWindow();
     TVroForm* DeviceWindow() const;
+    // "Print...": the print dialog over the active recording, the section of
+    // the pane on view preselected; null without an active recording.
+    // OpenPrint shows it modally.
+    TPrintingForm* PreparePrint();
+    void OpenPrint();
     void DeviceWindowClosed();
     bool IsBlankShown() const;
     bool HasFinishedFirstIdle() const { return firstIdleDone_; }
@@ -136,6 +142,8 @@ private:
     // The channels the graph draws, for the time-shift dialog.
     std::vector<int> DrawnChannels() const;
     void RefreshExplorer();
+    // The page kind of the pane on view: 0 graph, 1 table, 2 properties, 3 description.
+    int PageKind() const;
     void OnKey(int key);
     void OpenDiagnosis();
     void OpenMemMonitor();

@@ -71,7 +71,7 @@ const TMenuEntry kEntries[] = {
     Item(1, "x68xExportAllMenuItem", &M::exportAll),
     Hidden(Item(1, "x69xMergeRecordingsItem", &M::merge)),
     Hidden(Separator(1, "MergeSeparator", &M::mergeSeparator)),
-    Later(1, "x24xPrintMenuItem", &M::print),
+    Item(1, "x24xPrintMenuItem", &M::print),
     Separator(1, "FileSeparator3"),
     Item(1, "x11xCloseMenuItem", &M::close),
     Item(1, "x12xCloseAllMenuItem", &M::closeAll),

@@ -1,10 +1,11 @@
 // The `vrowin --show` entries of the panes and of the shell's dialogs: the
 // main window with the properties, description or explorer pane in view,
-// and the merge, options, first-run and about dialogs over it.
+// and the merge, options, first-run, print and about dialogs over it.
 #include "app/dialogs/aboutform.h"
 #include "app/dialogs/firstrunform.h"
 #include "app/dialogs/mergerecordingsform.h"
 #include "app/dialogs/optionssettingsform.h"
+#include "app/dialogs/printingform.h"
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
 #include "app/main/showforms.h"
@@ -41,6 +42,9 @@ void RegisterShellShowForms()
     });
     RegisterShowForm(QStringLiteral("TFirstRunForm"),
                      [](TMainForm& main) -> QWidget* { return new TFirstRunForm(&main); });
+    // The print dialog over the active recording (the first FILE), the graph
+    // section preselected as from the graph pane.
+    RegisterShowForm(QStringLiteral("TPrintingForm"), [](TMainForm& main) -> QWidget* { return main.PreparePrint(); });
     RegisterShowForm(QStringLiteral("TAboutForm"), [](TMainForm& main) -> QWidget* { return new TAboutForm(&main); });
 }
 

@@ -103,8 +103,8 @@ void TQtDocEngine::BeginDocument()
         break;
     }
     case TOutput::Printer: {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!printerName_.empty())
+        SetupPrinter();
+        if (!printerName_.empty() && printer_->printerName() != QString::fromStdString(printerName_))
             printer_->setPrinterName(QString::fromStdString(printerName_));
         printer_->setFullPage(true);
         printer_->setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -200,10 +200,7 @@ void TQtDocEngine::EndDocument(const TDocumentMarks& marks)
         RemoveQuietly(tempPdf_);
         break;
     }
-    case TOutput::Printer:
-        painter_.end();
-        printer_.reset();
-        break;
+    case TOutput::Printer: painter_.end(); break;
     case TOutput::Images: FinishImage(); break;
     }
 }
@@ -219,10 +216,20 @@ void TQtDocEngine::Cleanup()
 
 void TQtDocEngine::AbortDocument()
 {
-    if (output_ == TOutput::Printer && printer_ && painter_.isActive())
+    // An aborted job leaves its printer unusable: the next job gets a new one.
+    const bool aborted = output_ == TOutput::Printer && printer_ && painter_.isActive();
+    if (aborted)
         printer_->abort();
     Cleanup();
-    printer_.reset();
+    if (aborted)
+        printer_.reset();
+}
+
+QPrinter& TQtDocEngine::SetupPrinter()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
 }
 
 void TQtDocEngine::SetFont(const TFontSpec& f)

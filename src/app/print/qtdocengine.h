@@ -49,6 +49,10 @@ public:
     void SetPaper(QPageSize::PageSizeId paper) { paper_ = paper; }
     // Printer: the printer's name (empty: the system's default).
     void SetPrinterName(const std::string& name) { printerName_ = name; }
+    // The printer that prints the next printer document, kept with what the
+    // user chose in the printer set-up (paper, tray, copies); the name set
+    // with SetPrinterName applies when printing starts.
+    QPrinter& SetupPrinter();
     // Images: pixels per inch; pages are kept in Images() and, with a
     // folder, written there as page-001.png, ... (each written safely).
     void SetImageOutput(int dpi, const std::string& folder);

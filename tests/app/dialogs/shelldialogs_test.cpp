@@ -11,7 +11,6 @@
 #include "support/app_support.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -68,13 +67,6 @@ struct TOptionsRig {
 
 } // namespace
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> seen;
-public slots:
-    void open(const QUrl& url) { seen << url; }
-};
 
 class ShellDialogsTest : public QObject {
     Q_OBJECT
@@ -262,8 +254,7 @@ private slots:
 
     void aboutBoxTitleKeysAndLink()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        TUrlCatcher catcher(QStringLiteral("https"));
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Enter}) {
             TAboutForm form;
             form.show();
@@ -281,7 +272,6 @@ private slots:
         QCOMPARE(catcher.seen, (QList<QUrl>{QUrl(QString::fromLatin1(kProjectAddress))}));
         QVERIFY(ClickChild(&form, QStringLiteral("OkLabel")));
         QVERIFY(!form.isVisible());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 };
 

@@ -71,6 +71,9 @@ TEST(VroPrint, RefusalsLeaveNoFile)
     EXPECT_NE(folder.Status, 0);
     EXPECT_NE(folder.Err.find(dir + "/missing/x.pdf\nCan't create PDF document"), std::string::npos) << folder.Err;
     EXPECT_EQ(RunVro({"print", in, out, "--sections", "pictures"}).Status, 2);
+    auto printer = RunVro({"print", in, "--printer", "No such printer"});
+    EXPECT_NE(printer.Status, 0);
+    EXPECT_NE(printer.Err.find("Printer error"), std::string::npos) << printer.Err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 

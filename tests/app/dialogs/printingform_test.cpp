@@ -222,6 +222,24 @@ private slots:
         QVERIFY(rig.form->SectionBox(secGraph)->isEnabled());
     }
 
+    void settingsOpensThePrinterSetUp()
+    {
+        TRig rig;
+        QString title;
+        AnswerNextModal([&title](QWidget* w) {
+            title = w->metaObject()->className();
+            static_cast<QDialog*>(w)->reject();
+        });
+        QVERIFY(ClickChild(rig.form.get(), QStringLiteral("x5xSettingsLabel")));
+        QCOMPARE(title, QStringLiteral("QPrintDialog"));
+        QCOMPARE(rig.form->PrinterIndex(), 0); // cancelled: unchanged
+        rig.form->SetPrinters({}, -1);
+        QString text;
+        AnswerMessage(text);
+        QVERIFY(ClickChild(rig.form.get(), QStringLiteral("x5xSettingsLabel")));
+        QCOMPARE(text, Txt(604));
+    }
+
     void enterWritesThePdfAndShowsIt()
     {
         TRig rig;

@@ -2,6 +2,7 @@
 // (pages, size, title, texts, outline, links, embedded fonts, colours) and
 // that a failure or a cancel never touches an existing target.
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -182,6 +183,38 @@ private slots:
         TRecordingPrinter p(rig.Canvas, *r);
         QVERIFY_THROWS_EXCEPTION(EPrint, p.Print(secGraph));
         QVERIFY(!std::filesystem::exists("/nonexistent-folder/x.pdf"));
+    }
+
+    // The printer path on a printer that prints to a file (as the set-up
+    // dialog's "print to file" does): the kept printer's choices apply, the
+    // page turns for the graph, and a cancel aborts the job.
+    void PrinterOutputOnTheKeptPrinter()
+    {
+        QTemporaryDir dir;
+        const std::string file = dir.filePath("printed.pdf").toStdString();
+        TRig rig;
+        rig.Engine->SetOutput(TQtDocEngine::TOutput::Printer);
+        rig.Engine->SetupPrinter().setOutputFileName(QString::fromStdString(file));
+        auto r = Demo(2, 100, 0);
+        {
+            TRecordingPrinter p(rig.Canvas, *r);
+            QVERIFY(p.Print(secContent | secGraph));
+        }
+        const std::string info = RunCommand("pdfinfo '" + file + "'");
+        const auto at = info.find("Pages:");
+        QVERIFY2(at != std::string::npos && std::atoi(info.c_str() + at + 6) == 2, info.c_str());
+        QVERIFY2(info.find("842 x 595") != std::string::npos, info.c_str());
+        // The same printer again, with the set-up's choice kept.
+        QCOMPARE(rig.Engine->SetupPrinter().outputFileName(), QString::fromStdString(file));
+        int pages = 0;
+        rig.Canvas.OnPage = [&pages](int) { return ++pages < 2; };
+        {
+            TRecordingPrinter p(rig.Canvas, *r);
+            QVERIFY_THROWS_EXCEPTION(EPrintCancelled, p.Print(secContent | secGraph));
+        }
+        rig.Canvas.OnPage = nullptr;
+        // The aborted job's printer is gone: the next job gets a fresh one.
+        QVERIFY(rig.Engine->SetupPrinter().outputFileName().isEmpty());
     }
 };
 

@@ -5,7 +5,8 @@
 
 # vro_add_subfolders(DIR [ONLY name...]): adds every folder below DIR that
 # holds a CMakeLists.txt (any depth); with ONLY, just those below the named
-# top folders of DIR (the folders themselves included).
+# folders of DIR (the folders themselves included): a top folder ("link")
+# or a deeper one ("core/util").
 function(vro_add_subfolders dir)
   cmake_parse_arguments(A "" "" "ONLY" ${ARGN})
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${dir}/*/CMakeLists.txt")
@@ -15,8 +16,13 @@ function(vro_add_subfolders dir)
     file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${d}")
     if(A_ONLY)
       file(RELATIVE_PATH below "${dir}" "${d}")
-      string(REGEX REPLACE "/.*" "" top "${below}")
-      if(NOT top IN_LIST A_ONLY)
+      set(wanted FALSE)
+      foreach(only IN LISTS A_ONLY)
+        if(below STREQUAL only OR below MATCHES "^${only}/")
+          set(wanted TRUE)
+        endif()
+      endforeach()
+      if(NOT wanted)
         continue()
       endif()
     endif()

@@ -10,6 +10,7 @@
 #include "app/look/captions.h"
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
+#include "app/panes/descriptionframe.h"
 #include "core/config/applicationconfig.h"
 #include "core/config/configkeys.h"
 #include "core/recording/recording.h"
@@ -338,6 +339,36 @@ private slots:
         });
         m.print->trigger();
         QCOMPARE(sections, int(secTable));
+        // From the description pane: its section, and what is typed there
+        // reaches the recording before the dialog opens.
+        m.viewDescription->trigger();
+        main->DescriptionFrame()->DescriptionEdit()->setText(QStringLiteral("Typed just now"));
+        std::string described;
+        AnswerNextModal([&](QWidget* w) {
+            if (auto* f = qobject_cast<TPrintingForm*>(w))
+                sections = f->Sections();
+            described = main->Documents().Active()->Description;
+            ClickChild(w, QStringLiteral("CancelLabel"));
+        });
+        m.print->trigger();
+        QCOMPARE(sections, int(secDescription));
+        QCOMPARE(described, std::string("Typed just now"));
+        main->Documents().Active()->Saved = true; // no save question on closing
+        // From the graph pane to a PDF file, through the dialog's labels.
+        m.viewGraphic->trigger();
+        const QString folder = TempDir();
+        AnswerNextModal([&](QWidget* w) {
+            auto* f = qobject_cast<TPrintingForm*>(w);
+            QVERIFY(f);
+            f->PdfRadio()->setChecked(true);
+            f->PathEdit()->setText(folder);
+            f->ShowPdfBox()->setChecked(false);
+            f->NameGroup()->SetItemIndex(0);
+            ClickChild(w, QStringLiteral("PrintLabel"));
+        });
+        m.print->trigger();
+        QCOMPARE(Entries(folder), QStringList{QStringLiteral("print.pdf")});
+        QVERIFY(main->Documents().Active()->Saved);
         main->Documents().CloseAll();
         QVERIFY(!m.print->isEnabled());
     }

@@ -198,8 +198,8 @@ void TPrintingForm::UpdateEnabled()
     pdfRadio_->setEnabled(e.Sections);
     printerLabel_->setEnabled(e.PrinterControls);
     settingsLink_->setEnabled(e.PrinterControls);
-    for (QWidget* w : std::initializer_list<QWidget*>{showPdf_, pathLabel_, pathEdit_, pathButton_, nameLabel_,
-                                                      nameGroup_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{showPdf_, pathLabel_, pathEdit_, pathButton_, nameLabel_, nameGroup_})
         w->setEnabled(e.PdfControls);
     for (const auto& [bit, box] : sectionBoxes_)
         box->setEnabled(bit == secViews ? e.Views : e.Sections);

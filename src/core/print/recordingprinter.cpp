@@ -548,9 +548,8 @@ void TRecordingPrinter::DrawReadout(int axis, const TRect& column, bool horizont
             canvas_.FillRect({column.Left, ToPlotY(*s, r.BarFrom), column.Left + 4, ToPlotY(*s, r.BarTo)});
         const int top = std::clamp(ToPlotY(*s, r.Pos) - th / 2, p.Top, std::max(p.Top, p.Bottom - th));
         const TRect box{column.Left + 6, top, column.Right - 4, top + th};
-        const std::string text = graph::FitLabel(r.Text, box.Width() - 6, [this](const std::string& t) {
-            return canvas_.TextWidth(t);
-        });
+        const std::string text =
+            graph::FitLabel(r.Text, box.Width() - 6, [this](const std::string& t) { return canvas_.TextWidth(t); });
         canvas_.FillRect(box);
         canvas_.TextOut(box.Right - 3 - canvas_.TextWidth(text), top, text);
     }
@@ -563,7 +562,9 @@ void TRecordingPrinter::DrawRemarks()
     // plot; the box width from screen pixels (96 per inch) to page units,
     // the padding and the anchor square in page units.
     const TRect& plot = view_.PlotRect;
-    auto shift = [&](TRect r) { return TRect{r.Left + plot.Left, r.Top + plot.Top, r.Right + plot.Left, r.Bottom + plot.Top}; };
+    auto shift = [&](TRect r) {
+        return TRect{r.Left + plot.Left, r.Top + plot.Top, r.Right + plot.Left, r.Bottom + plot.Top};
+    };
     for (const TRemarkData& r : recording_.Remarks) {
         graph::TRemarkPlacement pl = graph::PlaceRemark(view_, r);
         if (!pl.Drawn)
@@ -628,8 +629,9 @@ void TRecordingPrinter::DrawAxes()
         const int cx = leftSide ? left + 5 : right - 5 - th;
         canvas_.RotatedText(cx, p.Top + (p.Height() + cw) / 2, caption);
         canvas_.SetAngle(0);
-        DrawReadout(n, leftSide ? TRect{left + 5 + th, p.Top, right, p.Bottom} : TRect{left, p.Top, right - 5 - th, p.Bottom},
-                    false);
+        DrawReadout(
+            n, leftSide ? TRect{left + 5 + th, p.Top, right, p.Bottom} : TRect{left, p.Top, right - 5 - th, p.Bottom},
+            false);
     };
     int x = view_.LeftAxesRect.Left;
     int xr = view_.RightAxesRect.Left;

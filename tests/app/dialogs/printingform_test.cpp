@@ -149,8 +149,8 @@ private slots:
         QCOMPARE(f.NameGroup()->ItemIndex(), 0); // -1 stored: choice 0
         // The views box only with stored views.
         QVERIFY(!f.SectionBox(secViews)->isEnabled());
-        for (const auto& [kind, bit] : {std::pair{0, secGraph}, std::pair{2, secData}, std::pair{3, secDescription},
-                                        std::pair{7, secGraph}}) {
+        for (const auto& [kind, bit] :
+             {std::pair{0, secGraph}, std::pair{2, secData}, std::pair{3, secDescription}, std::pair{7, secGraph}}) {
             TRig other(kind, 1);
             QCOMPARE(other.form->Sections(), int(bit));
             QVERIFY(other.form->SectionBox(secViews)->isEnabled());

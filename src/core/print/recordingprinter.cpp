@@ -544,8 +544,11 @@ void TRecordingPrinter::DrawReadout(int axis, const TRect& column, bool horizont
         canvas_.FillRect({left - 6, column.Top + 4, left + w + 6, column.Top + 8 + th});
         canvas_.TextOut(left, column.Top + 6, r.Text);
     } else {
-        if (r.Bar)
-            canvas_.FillRect({column.Left, ToPlotY(*s, r.BarFrom), column.Left + 4, ToPlotY(*s, r.BarTo)});
+        if (r.Bar) {
+            // Along the band's edge next to the plot.
+            const int x = view_.IsOnLeftAxis(axis) ? column.Right - 4 : column.Left;
+            canvas_.FillRect({x, ToPlotY(*s, r.BarFrom), x + 4, ToPlotY(*s, r.BarTo)});
+        }
         const int top = std::clamp(ToPlotY(*s, r.Pos) - th / 2, p.Top, std::max(p.Top, p.Bottom - th));
         const TRect box{column.Left + 6, top, column.Right - 4, top + th};
         const std::string text =

@@ -1,8 +1,9 @@
 // Full redraw of a 1920 × 1080 graph with 32 channels and min/max envelopes,
 // (a) 100,000 and (b) 10,000,000 samples per channel, at full view and at
 // three zoom levels (a tenth, a hundredth, a thousandth of the samples).
-// Figures: the worst case of each size in milliseconds per redraw, and the
-// memory of the min/max pyramids relative to the sample arrays.
+// Figures: the worst case of each size in milliseconds per redraw (and its
+// processor time on one thread), and the memory of the min/max pyramids
+// relative to the sample arrays.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -150,7 +151,10 @@ int main(int argc, char** argv)
     auto c = bench::RunAll(argc, argv);
     // Run names: BM_Redraw/SAMPLES/ZOOM/THREADS (then the repetitions);
     // each time is the median of the repetitions.
-    double worst100k = 0, worst10m = 0, worst100kOne = 0, worst10mOne = 0;
+    // On one thread the processor time is the redraw's own work, which a
+    // busy machine stretches far less than the wall clock: it is printed
+    // beside it so that runs under other load can be compared.
+    double worst100k = 0, worst10m = 0, worst100kOne = 0, worst10mOne = 0, cpu100kOne = 0, cpu10mOne = 0;
     for (const auto& [name, sec] : c.seconds) {
         int samples = 0, zoom = 0, threads = 0;
         if (std::sscanf(name.c_str(), "BM_Redraw/%d/%d/%d", &samples, &zoom, &threads) != 3)
@@ -159,11 +163,17 @@ int main(int argc, char** argv)
         double& worst =
             samples == 100000 ? (threads == 1 ? worst100kOne : worst100k) : (threads == 1 ? worst10mOne : worst10m);
         worst = std::max(worst, ms);
+        if (threads == 1) {
+            double& cpu = samples == 100000 ? cpu100kOne : cpu10mOne;
+            cpu = std::max(cpu, c.cpuSeconds[name] * 1e3);
+        }
     }
     bench::Figure("redraw_ms_100k", worst100k, "ms");
     bench::Figure("redraw_ms_10m", worst10m, "ms");
     bench::Figure("redraw_ms_100k_1thread", worst100kOne, "ms");
     bench::Figure("redraw_ms_10m_1thread", worst10mOne, "ms");
+    bench::Figure("redraw_cpu_ms_100k_1thread", cpu100kOne, "ms");
+    bench::Figure("redraw_cpu_ms_10m_1thread", cpu10mOne, "ms");
     if (worst100k > 0)
         bench::Figure("redraw_ratio_10m_100k", worst10m / worst100k, "x");
     bench::Figure("redraw_threads", TWorkerPool().ThreadCount(), "threads");

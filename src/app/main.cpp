@@ -3,14 +3,18 @@
 //   vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]
 //   vrowin --screenshot OUT.png [--size WxH] [options] [FILE]
 //   vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]
+//   vrowin --picture OUT.jpg [--size WxH] [options] FILE
 //
 // A second start hands FILE (made absolute) to the running instance and ends.
 // --screenshot runs offscreen without the single-instance hand-off, opens
 // FILE, waits until the window has run its start-up and is laid out, writes a
 // PNG of the whole main window and exits. With --show it opens the FILEs in
 // order (the first stays active), then the named form or pane on that state,
-// and photographs that instead.
+// and photographs that instead. --picture writes the JPEG that the picture
+// window's Save would write for FILE's graph and exits.
 #include "app/dialogs/messagedialog.h"
+#include "app/graph/graphicframe.h"
+#include "app/graph/pictureform.h"
 #include "app/look/buttonlabel.h"
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
@@ -39,6 +43,7 @@ namespace {
 struct TArguments {
     TStartOptions options;
     QString screenshot;
+    QString picture;
     QString show;
     QStringList moreFiles;
     QStringList clicks; // --click NAME, in order
@@ -73,6 +78,8 @@ TArguments ParseArguments(int argc, char** argv)
             a.options.port = value(i, arg);
         } else if (!std::strcmp(arg, "--screenshot")) {
             a.screenshot = value(i, arg);
+        } else if (!std::strcmp(arg, "--picture")) {
+            a.picture = value(i, arg);
         } else if (!std::strcmp(arg, "--show")) {
             a.show = value(i, arg);
         } else if (!std::strcmp(arg, "--click")) {
@@ -153,12 +160,25 @@ int Screenshot(QApplication& app, const TArguments& a)
         QTimer::singleShot(0, &app, [&, target] {
             QApplication::processEvents();
             QApplication::processEvents();
-            const QImage image = target->grab().toImage();
-            if (image.isNull() || !image.save(a.screenshot, "PNG")) {
-                std::fprintf(stderr, "vrowin: cannot write %s\n", qPrintable(a.screenshot));
-                result = 2;
+            if (!a.picture.isEmpty()) {
+                TGraphicFrame* pane = window.GraphicFrame();
+                if (!pane->isVisible() || !pane->View().Recording) {
+                    std::fprintf(stderr, "vrowin: no graph to make a picture of\n");
+                    result = 1;
+                } else if (!WritePictureJpeg(pane->ComposePicture(), a.picture)) {
+                    std::fprintf(stderr, "vrowin: cannot write %s\n", qPrintable(a.picture));
+                    result = 2;
+                } else {
+                    result = 0;
+                }
             } else {
-                result = 0;
+                const QImage image = target->grab().toImage();
+                if (image.isNull() || !image.save(a.screenshot, "PNG")) {
+                    std::fprintf(stderr, "vrowin: cannot write %s\n", qPrintable(a.screenshot));
+                    result = 2;
+                } else {
+                    result = 0;
+                }
             }
             // A normal close, so that the configuration ends as after any run.
             window.close();
@@ -203,12 +223,18 @@ int main(int argc, char** argv)
             "usage: vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]\n"
             "       vrowin --screenshot OUT.png [--size WxH] [options] [FILE]\n"
             "       vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]\n"
+            "       vrowin --picture OUT.jpg [--size WxH] [options] FILE\n"
+            "options of the shown forms: --remark N, --page N, --online K=V,..., --update-file FILE, --next N\n"
             "FORMNAME: %s\n",
             qPrintable(ShowFormNames().join(QStringLiteral(", "))));
         return 0;
     }
     if (!args.error.isEmpty()) {
         std::fprintf(stderr, "vrowin: %s\n", qPrintable(args.error));
+        return 2;
+    }
+    if (!args.picture.isEmpty() && (!args.screenshot.isEmpty() || !args.show.isEmpty() || args.options.file.isEmpty())) {
+        std::fprintf(stderr, "vrowin: --picture takes one FILE and no --screenshot or --show\n");
         return 2;
     }
     if (!args.show.isEmpty() && args.screenshot.isEmpty()) {
@@ -219,7 +245,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vrowin: unknown form %s (--help lists the names)\n", qPrintable(args.show));
         return 2;
     }
-    if (!args.screenshot.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool offscreen = !args.screenshot.isEmpty() || !args.picture.isEmpty();
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VROWIN"));
@@ -230,7 +257,7 @@ int main(int argc, char** argv)
     // forms come from the format settings.
     std::setlocale(LC_NUMERIC, "C");
     UseSystemLocaleForms();
-    if (!args.screenshot.isEmpty())
+    if (offscreen)
         return Screenshot(app, args);
 
     // A running instance takes the file (or just comes to the front).

@@ -5,14 +5,17 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "app/graph/axes.h"
 #include "app/graph/graph.h"
+#include "app/graph/pictureform.h"
 #include "app/graph/qtgraphcanvas.h"
 #include "app/graph/remarkforms.h"
+#include "app/graph/settingsforms.h"
 #include "app/graph/snapshotforms.h"
 #include "app/look/apptext.h"
 #include "app/look/buttonlabel.h"
@@ -43,7 +46,11 @@ struct TCommand {
 
 // The labels of the graph functions, in columns of five rows.
 constexpr TCommand kColumns[5][5] = {
-    {{"ViewLabel", 67, -1}, {"FullScaleLabel", 108, 0}, {"ScaleLabel", 107, 0}, {nullptr, 0, 0}, {nullptr, 0, 0}},
+    {{"ViewLabel", 67, -1},
+     {"FullScaleLabel", 108, 0},
+     {"ScaleLabel", 107, 0},
+     {"ScaleSettingsLabel", 116, 0},
+     {"SettingsLabel", 109, 0}},
     {{nullptr, 0, 0},
      {"MagnifierLabel", 103, 5},
      {"InversMagnifierLabel", 104, 6},
@@ -62,8 +69,8 @@ constexpr TCommand kColumns[5][5] = {
     {{"MiscellaneousLabel", 69, -1},
      {"RemarkLabel", 112, 8},
      {"RemarkListLabel", 113, 0},
-     {nullptr, 0, 0},
-     {nullptr, 0, 0}},
+     {"TakePictureLabel", 97, 0},
+     {"ReferenzLabel", 124, 0}},
 };
 
 } // namespace
@@ -94,9 +101,16 @@ TGraphicFrame::TGraphicFrame(QWidget* parent, TGraphicView* view) : QWidget(pare
     main->setObjectName(QStringLiteral("MainPanel"));
     auto* mainLayout = new QHBoxLayout(main);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(4);
-    container_ = Panel(QStringLiteral("GraphContainerPanel"), main, ToQColor(kPlotBackground));
-    container_->setMinimumWidth(130);
+    mainLayout->setSpacing(0);
+    splitter_ = new QSplitter(Qt::Horizontal, main);
+    splitter_->setObjectName(QStringLiteral("Splitter2"));
+    splitter_->setHandleWidth(4);
+    splitter_->setChildrenCollapsible(false);
+    mainLayout->addWidget(splitter_);
+    container_ = Panel(QStringLiteral("GraphContainerPanel"), splitter_, ToQColor(kPlotBackground));
+    // The legend splitter stops a drag where the graph area would be
+    // narrower than this.
+    container_->setMinimumWidth(kMinGraphArea);
     // The container places its parts itself (LayoutContainer): the value
     // strips take the width their labels need at once, so the plot and the
     // horizontal axis line up in the same pass that changed the strips.
@@ -117,18 +131,21 @@ TGraphicFrame::TGraphicFrame(QWidget* parent, TGraphicView* view) : QWidget(pare
     xAxis_->PlotOffset = [this] {
         return graph_->mapTo(this, QPoint(0, 0)).x() - xAxis_->mapTo(this, QPoint(0, 0)).x();
     };
-    mainLayout->addWidget(container_, 1);
+    splitter_->addWidget(container_);
 
-    legendScroll_ = new QScrollArea(main);
+    legendScroll_ = new QScrollArea(splitter_);
     legendScroll_->setObjectName(QStringLiteral("LegendPanel"));
-    legendScroll_->setFixedWidth(150);
+    legendScroll_->setMinimumWidth(1);
     legendScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     legendScroll_->setFrameShape(QFrame::NoFrame);
     legendColumn_ = Panel(QStringLiteral("LegendColumn"), legendScroll_, ToQColor(kLegendBackground));
     legendScroll_->setWidget(legendColumn_);
     legendScroll_->setWidgetResizable(false);
     legendScroll_->viewport()->installEventFilter(this);
-    mainLayout->addWidget(legendScroll_);
+    splitter_->addWidget(legendScroll_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    splitter_->setSizes({kLegendStartWidth * 4, kLegendStartWidth});
     outer->addWidget(main, 1);
 
     // The command labels keep their texts whole: when their columns are wider
@@ -318,12 +335,38 @@ bool TGraphicFrame::RunCommand(const QString& name)
         v.SetTool(0);
         TRemarkListForm::Execute(v, this);
         graph_->update();
+    } else if (name == QLatin1String("ScaleSettingsLabel")) {
+        TScaleSettingsForm::Execute(v, this);
+    } else if (name == QLatin1String("SettingsLabel")) {
+        v.SetTool(0);
+        OpenSettings(-1);
+    } else if (name == QLatin1String("TakePictureLabel")) {
+        // The picture first: it shows the tool's overlay as on the screen.
+        TPictureForm::Open(*this);
+        v.SetTool(0);
+    } else if (name == QLatin1String("ReferenzLabel")) {
+        if (OnReference)
+            OnReference();
     } else {
         return false;
     }
     ProcessChanges();
     return true;
 }
+
+bool TGraphicFrame::OpenSettings(int n)
+{
+    if (!view_->Recording)
+        return false;
+    if (!TSettingsForm::Execute(*view_, n, this))
+        return false;
+    // Names, colours, sides and the time window may all have changed.
+    Refresh();
+    ProcessChanges();
+    return true;
+}
+
+QWidget* TGraphicFrame::LegendPanel() const { return legendScroll_; }
 
 void TGraphicFrame::SetRecording(TRecording* recording)
 {
@@ -403,9 +446,9 @@ void TGraphicFrame::ProcessChanges()
     RefreshLabels();
 }
 
-void TGraphicFrame::DataChanged()
+void TGraphicFrame::DataChanged(int firstChannel)
 {
-    view_->Pyramids().Clear();
+    view_->Pyramids().ClearFrom(std::max(firstChannel, 0) * 3);
     view_->MarkChanged();
     ProcessChanges();
 }

@@ -13,12 +13,14 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/graph/graphview.h"
 
 class QScrollArea;
+class QSplitter;
 
 namespace vro::app {
 
@@ -54,9 +56,10 @@ public:
     void KeyDown(int& key, Qt::KeyboardModifiers shift);
     // When the view reports a change: lay out anew and redraw.
     void ProcessChanges();
-    // After samples were changed in place: the min/max pyramids are built
-    // anew and the graph redraws fully.
-    void DataChanged();
+    // After samples were changed in place (of the channels from
+    // `firstChannel` on): their min/max pyramids are built anew and the
+    // graph redraws fully.
+    void DataChanged(int firstChannel = 0);
     void Relayout();
     void RebuildYAxes();
     void RebuildLegend();
@@ -67,6 +70,18 @@ public:
     bool RunCommand(const QString& labelName);
     // The command label of this object name (nullptr for none).
     TButtonLabel* CommandLabel(const QString& labelName) const;
+    // OpenSettings(n): the graph settings dialog on the page of channel n
+    // (General for -2, -1 or no such channel); true after OK.
+    bool OpenSettings(int n);
+    // The reference recording dialog of the main window (ReferenzLabel).
+    std::function<void()> OnReference;
+
+    QSplitter* Splitter() const { return splitter_; }
+    QWidget* LegendPanel() const;
+    // The graph area keeps at least this width when the legend is dragged
+    // wider (Splitter2 stops there).
+    static constexpr int kMinGraphArea = 130;
+    static constexpr int kLegendStartWidth = 150;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -94,6 +109,7 @@ private:
     QWidget* xPanel_ = nullptr;
     QWidget* bottom_ = nullptr;
     QScrollArea* bottomScroll_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     // The labels of the command block by column and row (nullptr: empty cell).
     QLabel* cells_[5][5] = {};
     TGraph* graph_ = nullptr;

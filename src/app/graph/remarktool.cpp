@@ -16,17 +16,6 @@ using graph::TRect;
 
 namespace {
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
-// A rectangle's outline inside its bounds (Qt draws the right and bottom
-// edges one pixel further out).
-void Outline(QPainter& p, const TRect& r, const QColor& c)
-{
-    p.setPen(QPen(c, 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
-}
-
 const QColor kGreen(0, 128, 0);
 const QColor kYellow(255, 255, 0);
 
@@ -35,54 +24,6 @@ QColor HoverColor() { return ToQColor(graph::kHoverColor); }
 QColor GripColor() { return HoverColor().darker(150); }
 
 } // namespace
-
-QFont RemarkFont(int size, bool bold, bool italic, bool underline)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(std::clamp(size, 6, 60));
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setUnderline(underline);
-    return f;
-}
-
-void DrawRemark(graph::TGraphicView& view, int i, QPainter& p)
-{
-    if (!view.Recording || i < 0 || i >= view.RemarkCount())
-        return;
-    const TRemarkData& r = view.Recording->Remarks[static_cast<std::size_t>(i)];
-    const graph::TRemarkPlacement pl = graph::PlaceRemark(view, r);
-    if (!pl.Drawn)
-        return;
-    const QFont f = RemarkFont(pl.FontSize, r.IsBold, r.IsItalic, r.IsUnderlined);
-    p.setFont(f);
-    QString text = QString::fromStdString(pl.Text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QFontMetrics fm(f);
-    const int h = fm.boundingRect(QRect(0, 0, pl.WrapWidth, 1 << 24), Qt::TextWordWrap, text).height();
-    const TRect textRect = graph::RemarkTextRect(pl, h);
-    const TRect frame = graph::RemarkFrame(pl, h);
-    p.setPen(FromBgr(static_cast<unsigned>(r.FontColor) & 0xFFFFFFu));
-    p.setBrush(Qt::NoBrush);
-    p.drawText(ToQRect(textRect), Qt::TextWordWrap, text);
-    Outline(p, frame, Qt::black);
-    view.SetRemarkRect(i, frame);
-    if (pl.HasAnchor) {
-        const graph::TPoint c = graph::LeaderCorner(frame, {pl.Ax, pl.Ay});
-        p.setPen(QPen(Qt::black, 0));
-        p.drawLine(c.X, c.Y, pl.Ax, pl.Ay);
-        const TRect sq = graph::AnchorSquare({pl.Ax, pl.Ay});
-        p.fillRect(ToQRect(sq), Qt::black);
-    }
-}
-
-void DrawRemarks(graph::TGraphicView& view, QPainter& p)
-{
-    p.save();
-    for (int i = 0; i < view.RemarkCount(); ++i)
-        DrawRemark(view, i, p);
-    p.restore();
-}
 
 // ---- TRemark
 
@@ -146,7 +87,7 @@ void TRemark::ShowOverlay(QPainter& p)
     p.save();
     if (const auto f = logic_.HotFrame()) {
         p.fillRect(ToQRect(*f), HoverColor());
-        Outline(p, *f, kYellow);
+        OutlineRect(p, *f, kYellow);
         const TRect g = graph::GripRect(*f);
         p.setPen(QPen(GripColor(), 0));
         p.drawLine(g.Left, g.Top, g.Right - 1, g.Top);
@@ -157,13 +98,13 @@ void TRemark::ShowOverlay(QPainter& p)
     if (const auto g = logic_.HotGrip())
         p.fillRect(ToQRect(*g).adjusted(1, 1, 0, 0), GripColor().lighter(120));
     if (const auto a = logic_.AnchorHighlight())
-        Outline(p, *a, kGreen);
+        OutlineRect(p, *a, kGreen);
     if (const auto m = logic_.MoveOutline())
-        Outline(p, *m, kGreen);
+        OutlineRect(p, *m, kGreen);
     if (const auto w = logic_.WidthOutline())
-        Outline(p, *w, kGreen);
+        OutlineRect(p, *w, kGreen);
     if (const auto d = logic_.DragMarker()) {
-        Outline(p, {d->Target.X - 5, d->Target.Y - 5, d->Target.X + 5, d->Target.Y + 5},
+        OutlineRect(p, {d->Target.X - 5, d->Target.Y - 5, d->Target.X + 5, d->Target.Y + 5},
                 ToQColor(View().ChannelColor(d->Channel)));
         p.setPen(QPen(Qt::black, 0));
         p.drawLine(d->LineStart.X, d->LineStart.Y, d->Target.X, d->Target.Y);

@@ -7,6 +7,7 @@
 #include "app/export/exportforms.h"
 #include "app/graph/graph.h"
 #include "app/graph/graphicframe.h"
+#include "app/graph/overlayform.h"
 #include "app/table/tableframe.h"
 #include "app/diag/v24logform.h"
 #include "app/look/apptext.h"
@@ -272,6 +273,11 @@ void TMainForm::ConnectMenu()
     on(m.deviceWindow, [this] { OpenDeviceWindow(); });
     connect(connectionStateLabel_, &TButtonLabel::clicked, this, [this] { Run([this] { OpenConnection(); }); });
     on(m.reference, [this] { documents_->ReferenceDialog(); });
+    graphicFrame_->OnReference = [this] { Run([this] { documents_->ReferenceDialog(); }); };
+    on(m.curvesOverlay, [this] {
+        ToolOff();
+        TCurvesOverlayAssistentForm::Execute(documents_->Manager(), *graphicFrame_, this);
+    });
     on(m.extract, [this] {
         ToolOff();
         documents_->Extract();
@@ -630,6 +636,15 @@ void TMainForm::IdleTick()
     recordingChangedLabel_->setText(active && !active->Saved ? Txt(128) : QString()); // 128: changed
     if (graphicFrame_->isVisible())
         graphicFrame_->ProcessChanges();
+    // A click on an axis or a legend item asked for the graph settings; the
+    // request is taken before the dialog runs its own event loop.
+    graph::TGraphicView& view = graphicFrame_->View();
+    if (view.SettingsRequest != 100) {
+        const int n = view.SettingsRequest;
+        view.SettingsRequest = 100;
+        if (graphicFrame_->isVisible())
+            Run([this, n] { graphicFrame_->OpenSettings(n); });
+    }
     // The history and view-list items are enabled as the pane's labels are.
     if (!IsButtonLabelHeld())
         for (const TMenuEntry* e = MainMenuEntries(); e->kind != TMenuKind::End; ++e)

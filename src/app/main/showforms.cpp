@@ -4,7 +4,12 @@
 #include "app/devicewin/vroform.h"
 #include "app/devicewin/vropage.h"
 #include "app/graph/graphicframe.h"
+#include "app/graph/overlayform.h"
+#include "app/graph/pictureform.h"
 #include "app/graph/remarkforms.h"
+#include "app/graph/settingsforms.h"
+#include "app/main/documents.h"
+#include "app/look/apptext.h"
 #include "app/main/mainform.h"
 #include "app/setup/setuppages.h"
 
@@ -12,6 +17,8 @@
 #include "link/connection/dvxconnection.h"
 
 #include <QMap>
+
+#include <cstdio>
 
 namespace vro::app {
 
@@ -36,6 +43,49 @@ TVroForm* OpenConnectedDeviceWindow(TMainForm& main)
     } catch (const std::exception&) {
     }
     return main.OpenDeviceWindow();
+}
+
+// --page N as a number (or `fallback`).
+int PageOption(int fallback)
+{
+    bool ok = false;
+    const int n = ShowFormOption(QStringLiteral("--page")).toInt(&ok);
+    return ok ? n : fallback;
+}
+
+// The graph dialogs over the active recording's graph: the graph settings
+// (--page N: the tab), the scale settings, the picture window and the curve
+// overlay wizard (--page 2 builds the overlay with the second open file and
+// shows the slider).
+void RegisterGraphDialogShowForms()
+{
+    RegisterShowForm(QStringLiteral("TSettingsForm"), [](TMainForm& main) -> QWidget* {
+        graph::TGraphicView& v = main.GraphicFrame()->View();
+        if (!v.Recording)
+            return nullptr;
+        auto* f = new TSettingsForm(v, -1, &main);
+        f->SelectPage(PageOption(0));
+        return f;
+    });
+    RegisterShowForm(QStringLiteral("TScaleSettingsForm"), [](TMainForm& main) -> QWidget* {
+        return new TScaleSettingsForm(main.GraphicFrame()->View(), &main);
+    });
+    RegisterShowForm(QStringLiteral("TPictureForm"), [](TMainForm& main) -> QWidget* {
+        return main.GraphicFrame()->View().Recording ? TPictureForm::Open(*main.GraphicFrame()) : nullptr;
+    });
+    RegisterShowForm(QStringLiteral("TCurvesOverlayAssistentForm"), [](TMainForm& main) -> QWidget* {
+        if (!main.GraphicFrame()->View().Recording)
+            return nullptr;
+        auto* f = new TCurvesOverlayAssistentForm(main.Documents().Manager(), *main.GraphicFrame(), &main);
+        if (f->Wizard().Refusal() != 0) {
+            std::fprintf(stderr, "vrowin: %s\n", qPrintable(Txt(f->Wizard().Refusal())));
+            delete f;
+            return nullptr;
+        }
+        if (PageOption(1) == 2)
+            f->Next();
+        return f;
+    });
 }
 
 void RegisterShowForms()
@@ -83,6 +133,7 @@ void RegisterShowForms()
         graph::TGraphicView& v = main.GraphicFrame()->View();
         return v.Recording ? new TRemarkListForm(v, &main) : nullptr;
     });
+    RegisterGraphDialogShowForms();
     // The device window on each registered page.
     RegisterDevicePages();
     for (int i = 0; i < kVroActionCount; ++i) {
@@ -125,7 +176,7 @@ QMap<QString, QString>& OptionValues()
 QStringList ShowFormOptionNames()
 {
     return {QStringLiteral("--online"), QStringLiteral("--update-file"), QStringLiteral("--next"),
-            QStringLiteral("--remark")};
+            QStringLiteral("--remark"), QStringLiteral("--page")};
 }
 void SetShowFormOption(const QString& name, const QString& value) { OptionValues().insert(name, value); }
 QString ShowFormOption(const QString& name) { return OptionValues().value(name); }

@@ -109,6 +109,15 @@ TChannelPage TSettingsLogic::ChannelTexts(int c) const
     return p;
 }
 
+std::string TSettingsLogic::DeviceRangeText(int c, bool high) const
+{
+    const TSensorSettings& s = Channel(c);
+    return RawToText(static_cast<std::int32_t>(high ? s.DeviceHiRange : s.DeviceLoRange), s.Decimals);
+}
+
+std::string TSettingsLogic::TimeTitle() const { return rec_.Time->GetTitle(); }
+std::string TSettingsLogic::TimeUnitText() const { return rec_.Time->GetUnitText(); }
+
 TGeneralPage TSettingsLogic::GeneralTexts() const
 {
     TGeneralPage g;

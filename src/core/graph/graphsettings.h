@@ -78,6 +78,11 @@ public:
     TGeneralPage GeneralTexts() const;
     // The recording time, shown only.
     std::string TimeFullLoText, TimeFullHiText;
+    // The measurement range of channel c as shown (never read back).
+    std::string DeviceRangeText(int c, bool high) const;
+    // The X-axis list's first entry and the time fields' unit.
+    std::string TimeTitle() const;
+    std::string TimeUnitText() const;
 
     TTimeCheck TimeCheck() const;
     // "With date" is offered for absolute time stamps.

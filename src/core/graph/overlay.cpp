@@ -1,6 +1,7 @@
 #include "core/graph/overlay.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/values/vro8utils.h"
 
@@ -89,6 +90,48 @@ void TCurveOverlay::SetPosition(std::int32_t p)
             fill(dst.MaxValues, spread ? src.MaxValues : src.Values);
         }
     }
+}
+
+TOverlayWizard::TOverlayWizard(TRecording& active, int xAxisIndex, TOverlayDocuments documents)
+    : active_(active), docs_(std::move(documents)), candidates_(OverlayCandidates(active, docs_.Open)),
+      refusal_(OverlayRefusal(active, xAxisIndex, docs_.Open))
+{
+}
+
+std::vector<std::string> TOverlayWizard::CandidateNames() const
+{
+    std::vector<std::string> out;
+    for (const TRecording* r : candidates_)
+        out.push_back(docs_.Name ? docs_.Name(*r) : r->FileName);
+    return out;
+}
+
+bool TOverlayWizard::Next(int plotExtent)
+{
+    if (overlay_ || refusal_ != 0 || Selected < 0 || Selected >= static_cast<int>(candidates_.size()))
+        return overlay_ != nullptr;
+    const TRecording& second = *candidates_[static_cast<std::size_t>(Selected)];
+    target_ = docs_.Extract ? docs_.Extract() : nullptr;
+    if (!target_ || target_ == &active_)
+        return false;
+    overlay_ = std::make_unique<TCurveOverlay>(*target_, second, plotExtent);
+    if (docs_.Refresh)
+        docs_.Refresh();
+    return true;
+}
+
+void TOverlayWizard::Complete() { overlay_.reset(); }
+
+void TOverlayWizard::Cancel()
+{
+    if (!overlay_)
+        return;
+    overlay_.reset();
+    TRecording* t = target_;
+    target_ = nullptr;
+    t->Saved = true;
+    if (docs_.Close)
+        docs_.Close(*t);
 }
 
 } // namespace vro::graph

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,53 @@ private:
     int first_ = 0;
     TOverlaySlider slider_;
     std::int32_t position_ = 0;
+};
+
+// What the wizard asks of the open documents (the recording manager).
+struct TOverlayDocuments {
+    // The open recordings in the manager's order.
+    std::vector<TRecording*> Open;
+    // The name the selection list shows (relative to the current folder).
+    std::function<std::string(const TRecording&)> Name;
+    // Adds the extract of the active recording's visible window as the
+    // active document and returns it (nullptr when nothing was made).
+    std::function<TRecording*()> Extract;
+    // Closes a document without a question (it is marked saved first).
+    std::function<void(TRecording&)> Close;
+    // The document list after the build.
+    std::function<void()> Refresh;
+};
+
+// The wizard's course: the refusal before it opens, the selection page,
+// the build on Next, the slider on page 2, Complete and Cancel.
+class TOverlayWizard {
+public:
+    TOverlayWizard(TRecording& active, int xAxisIndex, TOverlayDocuments documents);
+
+    // 349, 350, 351 or 0 (see OverlayRefusal).
+    int Refusal() const { return refusal_; }
+    const std::vector<TRecording*>& Candidates() const { return candidates_; }
+    std::vector<std::string> CandidateNames() const;
+    // The selected candidate (the first at the start).
+    int Selected = 0;
+
+    // Next: builds T from the selected candidate; false when the extract
+    // made nothing (the wizard stays on page 1).
+    bool Next(int plotExtent);
+    bool Built() const { return overlay_ != nullptr; }
+    TCurveOverlay* Overlay() const { return overlay_.get(); }
+    TRecording* Target() const { return target_; }
+    // Complete keeps T; Cancel closes T (after a build) as saved.
+    void Complete();
+    void Cancel();
+
+private:
+    TRecording& active_;
+    TOverlayDocuments docs_;
+    std::vector<TRecording*> candidates_;
+    int refusal_ = 0;
+    TRecording* target_ = nullptr;
+    std::unique_ptr<TCurveOverlay> overlay_;
 };
 
 } // namespace vro::graph

@@ -20,6 +20,13 @@ public:
     // The reference stays valid while other slots are asked for.
     const TMinMaxPyramid& For(int slot, std::span<const std::int32_t> data);
     void Clear() { entries_.clear(); }
+    // Forgets the pyramids of the slots from `firstSlot` on (the channels
+    // from there had samples changed in place).
+    void ClearFrom(int firstSlot)
+    {
+        if (firstSlot >= 0 && entries_.size() > static_cast<std::size_t>(firstSlot))
+            entries_.resize(static_cast<std::size_t>(firstSlot));
+    }
     std::size_t MemoryBytes() const;
 
 private:

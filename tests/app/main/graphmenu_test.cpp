@@ -1,8 +1,11 @@
 // The main window's graph and edit menus with the graphic pane: the history
 // items copy the pane's labels after every history step, and the edit
 // commands switch the active graph tool off before their dialogs open.
+#include "app/graph/axes.h"
 #include "app/graph/graph.h"
 #include "app/graph/graphicframe.h"
+#include "app/graph/overlayform.h"
+#include "app/graph/settingsforms.h"
 #include "app/graph/graphtools.h"
 #include "app/look/buttonlabel.h"
 #include "app/main/documents.h"
@@ -11,6 +14,8 @@
 #include "core/recording/recording.h"
 
 #include <QAction>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +39,31 @@ std::unique_ptr<TMainForm> StartWithRecording()
     if (!form->HasFinishedFirstIdle())
         started.wait(5000);
     return form;
+}
+
+// A plain recording (no state column) of `samples` samples, written to a
+// fresh folder.
+QString PlainRecording(const QString& name, int samples)
+{
+    vro::TRecording r;
+    r.ChannelCount = 2;
+    r.RecordCount = samples;
+    r.SampleRate = 3;
+    r.CreateChannelObjects();
+    for (int c = 0; c < 2; ++c) {
+        auto& ch = r.Channel(c);
+        ch.DeviceName = "Channel " + std::to_string(c + 1);
+        ch.MeasureUnit = "bar";
+        ch.FullHiRange = ch.CurrentHiRange = 1000;
+        for (int i = 0; i < samples; ++i)
+            ch.Values[static_cast<std::size_t>(i)] = (i * (c + 3)) % 1000;
+    }
+    r.LeftYAxis = 3;
+    r.Time->ResetRange();
+    r.FileName = (TempDir() + QLatin1Char('/') + name).toStdString();
+    r.NameConfirmed = true;
+    r.SaveToFile();
+    return QString::fromStdString(r.FileName);
 }
 
 } // namespace
@@ -101,6 +131,77 @@ private slots:
         view.SetTool(1);
         form->MainMenu().viewTable->trigger();
         QCOMPARE(int(frame->View().ActiveTool), 0);
+    }
+
+    void aLegendClickOpensTheSettingsOnItsChannelsPage()
+    {
+        auto form = StartWithRecording();
+        TGraphicFrame* frame = form->GraphicFrame();
+        const TMainMenu& m = form->MainMenu();
+        for (QAction* item : {m.scaleSettings, m.graphSettings, m.takePicture, m.curvesOverlay, m.remark})
+            QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+        TLegend* channel0 = frame->LegendItems().at(1);
+        int page = -1;
+        AnswerNextModal([&](QWidget* w) {
+            if (auto* f = qobject_cast<TSettingsForm*>(w))
+                page = f->CurrentPage();
+            w->close();
+        });
+        const int before = AnsweredCount();
+        QTest::mouseClick(channel0, Qt::LeftButton, {}, QPoint(5, 5));
+        // The main window's idle step takes the request.
+        QTRY_VERIFY(AnsweredCount() > before);
+        QCOMPARE(page, 1);
+        QCOMPARE(frame->View().SettingsRequest, 100);
+    }
+
+    void theOverlayWizardBuildsAndItsCancelLeavesNothing()
+    {
+        auto form = StartWithRecording();
+        // The sample is an event log: refused (349) in a message box, no wizard.
+        bool wizardShown = true;
+        AnswerNextModal([&](QWidget* w) {
+            wizardShown = qobject_cast<TCurvesOverlayAssistentForm*>(w) != nullptr;
+            w->close();
+        });
+        const int answered = AnsweredCount();
+        form->MainMenu().curvesOverlay->trigger();
+        QTRY_VERIFY(AnsweredCount() > answered);
+        QVERIFY(!wizardShown);
+        QCOMPARE(form->Documents().Count(), 1);
+        form->Documents().CloseAll();
+        form->OpenFileByName(PlainRecording(QStringLiteral("first.vxrf"), 800));
+        form->OpenFileByName(PlainRecording(QStringLiteral("second.vxrf"), 500));
+        form->Documents().Activate(0);
+        QCOMPARE(form->Documents().Count(), 2);
+        vro::TRecording* first = form->Documents().Active();
+        const int channels = first->ChannelCount;
+        bool sawSecondPage = false, channelsAppended = false;
+        int listed = 0;
+        AnswerNextModal([&](QWidget* w) {
+            auto* f = qobject_cast<TCurvesOverlayAssistentForm*>(w);
+            if (!f) {
+                w->close();
+                return;
+            }
+            listed = f->ListBox->count();
+            QVERIFY(f->OkLabel->isHidden());
+            emit f->NextLabel->clicked();
+            sawSecondPage = f->Page() == 2 && f->CurveRulerPanel->isVisible() && f->NextLabel->isHidden();
+            vro::TRecording* t = form->Documents().Active();
+            channelsAppended = t != first && t->ChannelCount > channels;
+            f->ScrollBar1->setValue(f->ScrollBar1->value() + f->ScrollBar1->pageStep());
+            emit f->CancelLabel->clicked();
+        });
+        const int before = AnsweredCount();
+        form->MainMenu().curvesOverlay->trigger();
+        QTRY_VERIFY(AnsweredCount() > before);
+        QCOMPARE(listed, 1);
+        QVERIFY(sawSecondPage);
+        QVERIFY(channelsAppended);
+        // Cancel closed the new recording without a question.
+        QCOMPARE(form->Documents().Count(), 2);
+        QCOMPARE(form->Documents().Active()->ChannelCount, channels);
     }
 };
 

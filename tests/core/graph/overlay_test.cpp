@@ -89,3 +89,80 @@ TEST(Overlay, AFullTargetTakesNoMoreChannels)
     EXPECT_EQ(t2->ChannelCount, kMaxOverlayChannels);
     EXPECT_EQ(o2.AppendedCount(), 1);
 }
+
+// The wizard's course against a list of documents: the names shown, the
+// build as a new active document, Cancel closes T as saved, Complete keeps it.
+struct WizardDocs {
+    std::vector<std::unique_ptr<TRecording>> owned;
+    std::vector<TRecording*> closed;
+    int refreshes = 0;
+    TOverlayDocuments Make(TRecording& active)
+    {
+        TOverlayDocuments d;
+        for (auto& r : owned)
+            d.Open.push_back(r.get());
+        d.Name = [](const TRecording& r) { return "dir/" + r.FileName; };
+        d.Extract = [this, &active]() -> TRecording* {
+            auto t = graphtest::MakeRecording(active.ChannelCount, active.RecordCount);
+            t->FileName = "extract";
+            owned.push_back(std::move(t));
+            return owned.back().get();
+        };
+        d.Close = [this](TRecording& r) { closed.push_back(&r); };
+        d.Refresh = [this] { ++refreshes; };
+        return d;
+    }
+};
+
+TEST(OverlayWizard, CancelAfterTheBuildClosesTheTargetAsSaved)
+{
+    WizardDocs docs;
+    docs.owned.push_back(graphtest::MakeRecording(1, 100));
+    docs.owned.push_back(graphtest::MakeRecording(2, 80));
+    docs.owned.push_back(graphtest::MakeRecording(1, 60));
+    docs.owned[1]->FileName = "second";
+    docs.owned[2]->FileName = "third";
+    TRecording& active = *docs.owned[0];
+    TOverlayWizard w(active, -1, docs.Make(active));
+    ASSERT_EQ(w.Refusal(), 0);
+    EXPECT_EQ(w.CandidateNames(), (std::vector<std::string>{"dir/second", "dir/third"}));
+    // Cancel before a build makes nothing and closes nothing.
+    {
+        TOverlayWizard early(active, -1, docs.Make(active));
+        early.Cancel();
+        EXPECT_TRUE(docs.closed.empty());
+    }
+    w.Selected = 1;
+    ASSERT_TRUE(w.Next(100));
+    ASSERT_TRUE(w.Built());
+    TRecording* t = w.Target();
+    EXPECT_EQ(t->ChannelCount, 2); // one of its own, one from "third"
+    EXPECT_EQ(docs.refreshes, 1);
+    EXPECT_FALSE(t->Saved);
+    // A second Next builds nothing more.
+    EXPECT_TRUE(w.Next(100));
+    EXPECT_EQ(docs.owned.size(), 4u);
+    w.Cancel();
+    ASSERT_EQ(docs.closed.size(), 1u);
+    EXPECT_EQ(docs.closed[0], t);
+    EXPECT_TRUE(t->Saved);
+}
+
+TEST(OverlayWizard, CompleteKeepsTheTargetAndARefusedWizardBuildsNothing)
+{
+    WizardDocs docs;
+    docs.owned.push_back(graphtest::MakeRecording(1, 100));
+    docs.owned.push_back(graphtest::MakeRecording(1, 100));
+    TRecording& active = *docs.owned[0];
+    TOverlayWizard refused(active, 0, docs.Make(active));
+    EXPECT_EQ(refused.Refusal(), 350);
+    EXPECT_FALSE(refused.Next(100));
+    EXPECT_EQ(docs.owned.size(), 2u);
+
+    TOverlayWizard w(active, -1, docs.Make(active));
+    ASSERT_TRUE(w.Next(100));
+    w.Complete();
+    w.Cancel(); // after Complete nothing is closed
+    EXPECT_TRUE(docs.closed.empty());
+    EXPECT_EQ(w.Target()->ChannelCount, 2);
+}

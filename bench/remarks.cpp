@@ -1,0 +1,185 @@
+// (1) One paint of a 1920 × 1080 graph over its cached curve bitmap with
+// 100 visible remarks of three wrapped lines each (every other one anchored
+// with "%T: %V"), against the same paint without remarks: hovering over the
+// plot repaints this way, so the difference is what remarks cost a hover.
+// (2) The curve overlay on a target of 10,000,000 samples with 4 appended
+// channels: one slider step (the values copied anew, the appended channels'
+// pyramids rebuilt, a full redraw) and a full redraw alone.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+
+#include "app/graph/qtgraphcanvas.h"
+#include "app/graph/remarkpaint.h"
+#include "core/graph/graphview.h"
+#include "core/graph/overlay.h"
+#include "figures.h"
+
+using namespace vro;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+std::unique_ptr<TRecording> MakeRecording(int channels, int samples)
+{
+    auto r = std::make_unique<TRecording>();
+    r->ChannelCount = channels;
+    r->RecordCount = samples;
+    r->SampleRate = 1;
+    r->CreateChannelObjects();
+    std::uint32_t seed = 4711;
+    for (int c = 0; c < channels; ++c) {
+        auto& ch = r->Channel(c);
+        ch.DeviceName = "C" + std::to_string(c);
+        ch.MeasureUnit = "bar";
+        ch.Decimals = 1;
+        ch.FullLoRange = ch.CurrentLoRange = 0;
+        ch.FullHiRange = ch.CurrentHiRange = 10000;
+        ch.ColorIndex = c % 10;
+        for (int i = 0; i < samples; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double slow = std::sin(6.283185307179586 * (c + 1) * i / samples);
+            ch.Values[static_cast<std::size_t>(i)] =
+                5000 + static_cast<int>(3000 * slow) + static_cast<int>(seed >> 24) - 128;
+        }
+    }
+    r->LeftYAxis = static_cast<std::int32_t>((1u << channels) - 1u);
+    r->Time->ResetRange();
+    return r;
+}
+
+struct TRemarkCase {
+    std::unique_ptr<TRecording> Recording = MakeRecording(4, 100000);
+    graph::TGraphicView View;
+    QImage Bitmap{kWidth, kHeight, QImage::Format_RGB32};
+    QImage Screen{kWidth, kHeight, QImage::Format_RGB32};
+    TRemarkCase()
+    {
+        for (int k = 0; k < 100; ++k) {
+            TRemarkData m;
+            m.RemarkId = k + 1;
+            m.Visible = true;
+            m.FontSize = 8 + k % 3 * 2;
+            m.BoxWidth = 140;
+            m.Comment = "Remark " + std::to_string(k) + ": a text long enough to wrap onto three lines here";
+            if (k % 2) {
+                m.XAxisIndex = -1;
+                m.IsAnchored = true;
+                m.AnchorChannel = k % 4;
+                m.AnchorIndex = k * 997;
+                m.XPosition = 30;
+                m.YPosition = 30;
+                m.Comment = "%T: %V " + m.Comment;
+            } else {
+                m.XAxisIndex = -1;
+                m.XPosition = 40 + k * 9;
+                m.YPosition = 100 + k * 8;
+            }
+            Recording->Remarks.push_back(m);
+        }
+        View.SetRecording(Recording.get());
+        View.SetSize(kWidth, kHeight, nullptr);
+        QPainter p(&Bitmap);
+        app::RenderGraph(View, p, QPoint(0, 0));
+    }
+};
+
+TRemarkCase& RemarkCase()
+{
+    static TRemarkCase c;
+    return c;
+}
+
+void BM_PaintBase(benchmark::State& state)
+{
+    TRemarkCase& c = RemarkCase();
+    for (auto _ : state) {
+        QPainter p(&c.Screen);
+        p.drawImage(0, 0, c.Bitmap);
+    }
+}
+BENCHMARK(BM_PaintBase)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+void BM_PaintRemarks(benchmark::State& state)
+{
+    TRemarkCase& c = RemarkCase();
+    int drawn = 0;
+    for (auto _ : state) {
+        QPainter p(&c.Screen);
+        p.drawImage(0, 0, c.Bitmap);
+        app::DrawRemarks(c.View, p);
+    }
+    for (int i = 0; i < c.View.RemarkCount(); ++i)
+        drawn += c.View.GetRemarkRect(i).Width() > 0;
+    state.counters["drawn"] = drawn;
+}
+BENCHMARK(BM_PaintRemarks)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+struct TOverlayCase {
+    std::unique_ptr<TRecording> Target = MakeRecording(1, 10000000);
+    std::unique_ptr<TRecording> Second = MakeRecording(4, 10000000);
+    graph::TGraphicView View;
+    QImage Screen{kWidth, kHeight, QImage::Format_RGB32};
+    std::unique_ptr<graph::TCurveOverlay> Overlay;
+    TOverlayCase()
+    {
+        Overlay = std::make_unique<graph::TCurveOverlay>(*Target, *Second, kWidth);
+        View.SetRecording(Target.get());
+        View.SetSize(kWidth, kHeight, nullptr);
+        Redraw();
+    }
+    void Redraw()
+    {
+        QPainter p(&Screen);
+        app::RenderGraph(View, p, QPoint(0, 0));
+    }
+};
+
+TOverlayCase& OverlayCase()
+{
+    static TOverlayCase c;
+    return c;
+}
+
+void BM_OverlayStep(benchmark::State& state)
+{
+    TOverlayCase& c = OverlayCase();
+    const graph::TOverlaySlider& s = c.Overlay->Slider();
+    int step = 0;
+    for (auto _ : state) {
+        // Forth and back by a large step, as a user drags the slider.
+        const int p = s.Start + (step++ % 2 ? 0 : s.LargeStep);
+        c.Overlay->SetPosition(p);
+        c.View.Pyramids().ClearFrom(c.Overlay->FirstAppended() * 3);
+        c.Redraw();
+    }
+}
+BENCHMARK(BM_OverlayStep)->Repetitions(3)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+void BM_OverlayRedraw(benchmark::State& state)
+{
+    TOverlayCase& c = OverlayCase();
+    c.Redraw();
+    for (auto _ : state)
+        c.Redraw();
+}
+BENCHMARK(BM_OverlayRedraw)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    auto c = bench::RunAll(argc, argv);
+    const auto ms = [&](const char* name) { return c.seconds[name] * 1e3; };
+    bench::Figure("remark_paint_ms", ms("BM_PaintRemarks"), "ms");
+    bench::Figure("remark_paint_base_ms", ms("BM_PaintBase"), "ms");
+    bench::Figure("overlay_step_ms", ms("BM_OverlayStep/iterations:4"), "ms");
+    bench::Figure("overlay_redraw_ms", ms("BM_OverlayRedraw"), "ms");
+    return 0;
+}

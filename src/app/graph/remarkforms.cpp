@@ -51,14 +51,6 @@ void ShowError(int n)
     }
 }
 
-template <typename T>
-T* Named(const QString& name, QWidget* parent)
-{
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 // The list's columns, at these offsets from the row's text start.
 constexpr int kNumberRight = 20;
 constexpr int kColumns[] = {36, 132, 228, 324};

@@ -30,14 +30,6 @@ namespace {
 constexpr int kSettingsBase = 192;
 constexpr int kScaleBase = 386;
 
-template <typename T>
-T* Named(const QString& name, QWidget* parent)
-{
-    auto* w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
 QLabel* Caption(const QString& name, QWidget* parent) { return Named<QLabel>(name, parent); }
 
 // The colour entries: a square sample as high as the entry, inset by 1;
@@ -100,6 +92,34 @@ public:
         return {s.width() + 40, std::max(s.height(), 16)};
     }
 };
+
+// The samples of the closed boxes (the open lists draw their own).
+QIcon ColorSample(int index)
+{
+    QPixmap pm(14, 14);
+    const QColor c = ToQColor(graph::ChannelColorTable(index));
+    pm.fill(c);
+    QPainter p(&pm);
+    const bool light = c.red() > 192 || c.green() > 192 || c.blue() > 192;
+    p.setPen(light ? QColor(Qt::black) : c);
+    p.drawRect(0, 0, 13, 13);
+    return QIcon(pm);
+}
+
+QIcon StyleSample(int style)
+{
+    QPixmap pm(36, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    if (style != 1)
+        p.drawLine(1, 7, 35, 7);
+    if (style != 0) {
+        p.drawRect(6, 5, 5, 5);
+        p.drawRect(21, 5, 5, 5);
+    }
+    return QIcon(pm);
+}
 
 QListWidget* CheckList(const QString& name, QWidget* parent)
 {
@@ -190,13 +210,14 @@ QWidget* TSettingsForm::BuildChannelPanel()
     ColorComboBox = Named<QComboBox>(QStringLiteral("ColorComboBox"), panel);
     ColorComboBox->setItemDelegate(new TColorDelegate(ColorComboBox));
     for (int i = 0; i < 10; ++i)
-        ColorComboBox->addItem(Txt(44 + i));
+        ColorComboBox->addItem(ColorSample(i), Txt(44 + i));
     g->addWidget(ColorComboBox, row++, 1, 1, 3);
     g->addWidget(Caption(QStringLiteral("x8xStyleLabel"), panel), row, 0);
     StyleComboBox = Named<QComboBox>(QStringLiteral("StyleComboBox"), panel);
     StyleComboBox->setItemDelegate(new TStyleDelegate(StyleComboBox));
+    StyleComboBox->setIconSize(QSize(36, 14));
     for (int i = 0; i < 3; ++i)
-        StyleComboBox->addItem(Txt(54 + i));
+        StyleComboBox->addItem(StyleSample(i), Txt(54 + i));
     g->addWidget(StyleComboBox, row++, 1, 1, 3);
     SensMinMaxLabel = Caption(QStringLiteral("SensMinMaxLabel"), panel);
     SensMinMaxCheckBox = Named<QCheckBox>(QStringLiteral("x22xSensMinMaxCheckBox"), panel);

@@ -39,6 +39,15 @@ TDialogFrame BuildDialogFrame(QWidget* window, const QString& heading);
 // Adds a styled clickable label to the bottom panel (right-aligned, left-to-right order).
 TButtonLabel* AddBottomButton(TDialogFrame& frame, const QString& objectName, const QString& caption = {});
 
+// A new widget of type T under `parent`, with this object name.
+template <typename T>
+T* Named(const QString& objectName, QWidget* parent)
+{
+    auto* w = new T(parent);
+    w->setObjectName(objectName);
+    return w;
+}
+
 // Window caption of dialogs: one blank followed by the application title.
 QString DialogCaption();
 

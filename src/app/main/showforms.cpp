@@ -16,6 +16,7 @@
 #include "device/manager/vro8manager.h"
 #include "link/connection/dvxconnection.h"
 
+#include <QApplication>
 #include <QMap>
 
 #include <cstdio>
@@ -71,7 +72,13 @@ void RegisterGraphDialogShowForms()
         return new TScaleSettingsForm(main.GraphicFrame()->View(), &main);
     });
     RegisterShowForm(QStringLiteral("TPictureForm"), [](TMainForm& main) -> QWidget* {
-        return main.GraphicFrame()->View().Recording ? TPictureForm::Open(*main.GraphicFrame()) : nullptr;
+        if (!main.GraphicFrame()->View().Recording)
+            return nullptr;
+        // The pane takes its size from the window first: the picture is
+        // what the pane then shows.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return TPictureForm::Open(*main.GraphicFrame());
     });
     RegisterShowForm(QStringLiteral("TCurvesOverlayAssistentForm"), [](TMainForm& main) -> QWidget* {
         if (!main.GraphicFrame()->View().Recording)

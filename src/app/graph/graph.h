@@ -4,7 +4,7 @@
 // (or after ForceRedraw); each full redraw enters the view into the
 // recording's history. The active tool draws its overlay as a layer over
 // the copied bitmap, so moving a tool never redraws the curves; the remarks
-// are painted over both (app/graph/remarktool.h).
+// are painted over both (app/graph/remarkpaint.h).
 #pragma once
 
 #include <QImage>

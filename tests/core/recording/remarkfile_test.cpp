@@ -83,3 +83,15 @@ TEST(RemarkIds, CountOnUntilTheLargestThenTakeTheFirstGap)
     EXPECT_EQ(r.NewRemarkId(), 5);
     EXPECT_EQ(r.LastRemarkId, 2147483647);
 }
+
+TEST(RemarkFile, AFileWithMoreThanAHundredRemarksLoadsTheFirstHundredAndWarns)
+{
+    auto r = MakeRecording({});
+    for (int k = 1; k <= 101; ++k)
+        r->Remarks.push_back(Remark(k, "r" + std::to_string(k)));
+    auto back = LoadBytes(r->SaveToString());
+    ASSERT_EQ(back->Remarks.size(), 100u);
+    EXPECT_EQ(back->Remarks.back().Comment, "r100");
+    EXPECT_EQ(back->LastRemarkId, 100);
+    EXPECT_FALSE(back->LoadWarnings.empty());
+}

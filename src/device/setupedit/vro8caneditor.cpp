@@ -1,5 +1,6 @@
 #include "device/setupedit/vro8caneditor.h"
 
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/values/dvxdatautils.h"
 #include "device/setup/vro8setup.h"
@@ -48,7 +49,7 @@ void TVro8CanEditor::Refresh()
     Rows.clear();
     for (int n = 0; n < TVro8CanSetup::kMessages; ++n) {
         TRow r;
-        r.Caption = Vro8Format(text(1077), std::to_string(n + 1));
+        r.Caption = FormatMessage(text(1077), {std::to_string(n + 1)});
         r.Checked = setup_.CanSetup().Message(n).Active();
         r.Summary = setup_.CanMessageDescription(n, true);
         Rows.push_back(r);
@@ -77,7 +78,7 @@ void TVro8CanEditor::OpenSettings(int message)
     message_ = message;
     cancelShown_ = true;
     const TVro8CanMessageSetupWrapper m = setup_.CanSetup().Message(message);
-    Heading = Vro8Format(text(1077), std::to_string(message + 1));
+    Heading = FormatMessage(text(1077), {std::to_string(message + 1)});
     Name = m.Name();
     Decimals = TVro8Choice::Of(Vro8TextRange(1086, 1089), m.Decimals());
     const int d = Decimals.Value() >= 0 && Decimals.Value() <= 8 ? Decimals.Value() : 0;
@@ -115,7 +116,8 @@ TVro8EditResult TVro8CanEditor::SettingsOk()
         return TVro8EditFailure{"MessageIdEdit", LibraryTexts().IllegalCharError};
     const std::uint32_t maxId = FrameFormat.Value() == 1 ? 0x1FFFFFFFu : 0x7FFu;
     if (*ident > maxId)
-        return TVro8EditFailure{"MessageIdEdit", Vro8Format(LibraryTexts().GreaterThanError, std::to_string(maxId))};
+        return TVro8EditFailure{"MessageIdEdit",
+                                FormatMessage(LibraryTexts().GreaterThanError, {std::to_string(maxId)})};
     if (auto f = Vro8CheckFix("DataOffsetEdit", DataOffset, 0, 0, 7, offset))
         return f;
     if (auto f = Vro8CheckFix("LowDataEdit", LowData, 0, -2147483647, 2147483647, lowData))

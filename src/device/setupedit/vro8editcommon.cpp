@@ -52,14 +52,6 @@ std::string Vro8FixText(std::int64_t raw, int decimals)
     return ConvertDvxFixValueToStr(decimals >= 0 && decimals <= 8 ? decimals : 0, true, raw);
 }
 
-std::string Vro8Format(const std::string& pattern, const std::string& value)
-{
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '%' && (pattern[i + 1] == 'd' || pattern[i + 1] == 's'))
-            return pattern.substr(0, i) + value + pattern.substr(i + 2);
-    return pattern;
-}
-
 std::vector<std::string> Vro8TextRange(int first, int last)
 {
     std::vector<std::string> out;

@@ -1,5 +1,6 @@
 #include "device/setupedit/vro8sensoreditor.h"
 
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/values/dvxdatautils.h"
 #include "device/setup/vro8setup.h"
@@ -43,11 +44,11 @@ void TVro8SensorEditor::Build()
     Rows.clear();
     for (int i = 0; i < Vro8SensorCount(v); ++i) {
         TRow row;
-        row.Caption = Vro8Format(text(1026), Vro8ChannelLetter(i));
+        row.Caption = FormatMessage(text(1026), {Vro8ChannelLetter(i)});
         if (i < Vro8SmartInputCount(v)) {
             for (int j = 0; j < s.SmartFlag(i); ++j) {
                 TSubRow sub;
-                sub.Caption = "  |" + Vro8Format(text(1027), std::to_string(j + 1));
+                sub.Caption = "  |" + FormatMessage(text(1027), {std::to_string(j + 1)});
                 sub.Label = "  |-> ";
                 if (TVro8Device* dev = setup_.Device())
                     sub.Label += dev->SetupBlocks.SubChannelText(i, j);
@@ -282,7 +283,7 @@ TVro8EditResult TVro8SensorEditor::SettingsOk()
     if (class_ != EClass::Calculated)
         w.SetSignal(static_cast<std::uint16_t>(Signal.Value()));
     if (class_ != EClass::Calculated || shown(kUnit))
-        w.SetMUnit(Unit.substr(0, std::min<std::size_t>(Unit.size(), 8)));
+        w.SetMUnit(Unit); // the field keeps the first 8 characters (not bytes of the UTF-8 text)
     setup_.WriteBlock(EVro8Block::Sensor);
     record_ = -1;
     Refresh();

@@ -1,5 +1,6 @@
 #include "device/setupedit/vro8triggereditor.h"
 
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/values/dvxdatautils.h"
 #include "core/values/dvxdatetime.h"
@@ -150,13 +151,13 @@ void TVro8TriggerEditor::OpenEvent(int event)
     event_ = event;
     closed_ = false;
     const TVro8TriggerEventWrapper e = setup_.TriggerSetup().Event(event);
-    Heading = Vro8Format(text(911), std::to_string(event + 1));
+    Heading = FormatMessage(text(911), {std::to_string(event + 1)});
     Source = TVro8Choice::Of(Vro8TextRange(921, 925), e.Source());
     Input = TVro8Choice::Of(Vro8TextRange(938, 939), e.Input());
     Edge = TVro8Choice::Of(Vro8TextRange(941, 942), e.Edge());
     std::vector<std::string> subs;
     for (int n = 1; n <= 32; ++n)
-        subs.push_back(Vro8Format(text(982), std::to_string(n)));
+        subs.push_back(FormatMessage(text(982), {std::to_string(n)}));
     ValueSensor = TVro8Choice::Of(ChannelEntries(), e.Sensor());
     WindowSensor = TVro8Choice::Of(ChannelEntries(), e.Sensor());
     const int sub = e.SubChannel() > 0 ? e.SubChannel() - 1 : 0;
@@ -265,8 +266,8 @@ TVro8EditResult TVro8TriggerEditor::EventOk()
             date = DvxTextToDate(StartDate).value_or(36526.0);
             time = DvxTextToTime(StartTime).value_or(0.0);
             if (date + time > LatestStart())
-                return TVro8EditFailure{
-                    "StartTimeEdit", Vro8Format(LibraryTexts().DateTimeTooLateError, DvxDateTimeToText(LatestStart()))};
+                return TVro8EditFailure{"StartTimeEdit", FormatMessage(LibraryTexts().DateTimeTooLateError,
+                                                                       {DvxDateTimeToText(LatestStart())})};
         }
     }
     TVro8TriggerEventWrapper e = setup_.TriggerSetup().Event(event_);

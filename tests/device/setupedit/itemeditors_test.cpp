@@ -146,6 +146,11 @@ TEST(SensorEditor, ManualRangesAreCheckedBeforeAnythingIsStored)
     EXPECT_EQ(w.Name(), "Main pressure");
     EXPECT_EQ(w.MUnit(), "mbar-lon");
     EXPECT_FALSE(e.InSettings());
+    // Eight characters, not eight bytes of the typed text: "°" stays whole.
+    ASSERT_TRUE(e.OpenSettings(0));
+    e.Unit = "°C/min/h2";
+    ASSERT_FALSE(e.SettingsOk());
+    EXPECT_EQ(r.Recorder().Sensors.Sensor(0).MUnit(), "°C/min/h");
 }
 
 TEST(SensorEditor, CounterAndOrifice)

@@ -127,23 +127,7 @@ struct TPageRun {
     {
         session.Connect();
         TVro8Device& dev = session.Device();
-        TVro8StartServices s;
-        s.StartRemote = [&dev](bool repeat) { return dev.RemoteRecording.StartRemoteRecording(repeat) == 1; };
-        s.GetRecorderState = [&dev] { return dev.RemoteRecording.GetRecorderState(); };
-        s.StopRemote = [&dev] { dev.RemoteRecording.StopRemoteRecording(); };
-        s.ReadChannels = [&dev] {
-            dev.Measurement.ReadChannels();
-            std::vector<TVro8ChannelDescription> list;
-            for (int i = 0; i < dev.Measurement.ChannelCount(); ++i)
-                list.push_back(dev.Measurement.Channel(i));
-            return list;
-        };
-        s.BaudRate = [&dev] { return dev.Connector().GetBaudrate(); };
-        s.NowMs = [] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-        };
-        s.Now = [] { return DvxNow(); };
+        TVro8StartServices s = Vro8DeviceStartServices(dev);
         s.AskSeriesName = [this]() -> std::optional<std::string> { return base; };
         s.PrepareSeries = [this](const std::string&, int n, const std::string& c) {
             number = n;

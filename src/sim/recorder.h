@@ -320,6 +320,10 @@ private:
     ESimRemoteState remote_ = ESimRemoteState::Idle;
     std::chrono::steady_clock::time_point remoteChange_{};
     std::uint32_t remoteNumber_ = 500;
+    // What the run was started with (S 106): its recording and trigger
+    // blocks and channels. A block written while it runs does not change it.
+    TByteString remoteRecordingBlock_, remoteTriggerBlock_;
+    std::vector<TSimChannel> remoteChannels_;
     // online stream
     bool streaming_ = false;
     int streamType_ = 0;

@@ -4,6 +4,7 @@
 
 #include "core/util/bytes.h"
 #include "sim/remotenotice.h"
+#include "sim/setupstore.h"
 
 #include <algorithm>
 
@@ -43,7 +44,8 @@ void TSimRecorder::FinishRemoteRun()
     r.Type = 0x80;
     r.SampleRate = 5;
     const std::size_t maxCh = profile_.ComVersion == 1 ? 10 : 32;
-    r.Channels.assign(channels_.begin(), channels_.begin() + static_cast<long>(std::min(maxCh, channels_.size())));
+    r.Channels.assign(remoteChannels_.begin(),
+                      remoteChannels_.begin() + static_cast<long>(std::min(maxCh, remoteChannels_.size())));
     r.RecordCount = profile_.RemoteRecords.value_or(200);
     // The run follows the recording block: name, number, type, sample rate
     // and recording time (the recorder's own tables, in 0.1 ms).
@@ -52,7 +54,15 @@ void TSimRecorder::FinishRemoteRun()
     static constexpr std::uint32_t kTimes[16] = {10000,     20000,     50000,     100000,   300000,   600000,
                                                  1200000,   3000000,   6000000,   18000000, 36000000, 72000000,
                                                  144000000, 288000000, 432000000, 864000000};
-    const TByteString& rb = blocks_[102];
+    const TByteString& rb = remoteRecordingBlock_;
+    // The trigger block as the recorder held it: 32-byte events, then the
+    // combination (two events on layout 5).
+    const TByteString& tb = remoteTriggerBlock_;
+    const std::size_t events = std::min<std::size_t>(r.Triggers.size(), tb.size() >= 4 ? (tb.size() - 4) / 32 : 0);
+    for (std::size_t e = 0; e < events; ++e)
+        r.Triggers[e] = TSimSetupStore::DecodeTrigger(tb, static_cast<int>(e)).value_or(TSimTriggerEvent{});
+    if (events > 0)
+        r.Combination = static_cast<std::int32_t>(GetU32(tb, events * 32));
     if (rb.size() == 48) {
         const std::uint16_t type = GetU16(rb, 4), rate = GetU16(rb, 6), duration = GetU16(rb, 8);
         std::string name(reinterpret_cast<const char*>(rb.data() + 14), 32);
@@ -70,6 +80,22 @@ void TSimRecorder::FinishRemoteRun()
         if (!profile_.RemoteRecords && rate < 18 && duration < 16)
             r.RecordCount =
                 std::clamp<std::uint32_t>(kTimes[duration] / kIntervals[rate], 1, profile_.RemoteMaxRecords);
+        // A curve with trigger: the recording block's trigger position puts
+        // that many tenths of the records before the moment the first active
+        // event fired.
+        if (type == 1) {
+            const std::uint16_t position = std::min<std::uint16_t>(GetU16(rb, 12), 10);
+            r.PreTriggerCount = static_cast<std::int32_t>(std::uint64_t{r.RecordCount} * position / 10);
+            for (std::size_t e = 0; e < events; ++e)
+                if (r.Triggers[e].ActiveState) {
+                    r.TriggerState = 1 << e;
+                    break;
+                }
+            const std::uint32_t interval = rate < 18 ? kIntervals[rate] : kIntervals[5];
+            r.TriggerTime =
+                r.StartTime + static_cast<std::uint32_t>(std::uint64_t{static_cast<std::uint32_t>(r.PreTriggerCount)} *
+                                                         interval / 10000);
+        }
     }
     GenerateSamples(r);
     headerHandle_ = sampleHandle_ = r.Handle;
@@ -102,7 +128,13 @@ TRecorderAnswer TSimRecorder::AnswerRemoteStart(const TCall& c)
     if (remote_ == ESimRemoteState::Measuring || remote_ == ESimRemoteState::Storing)
         return {}; // refused: already busy
     remote_ = ESimRemoteState::Measuring;
-    remoteChange_ = c.Now + profile_.RemoteDuration;
+    remoteRecordingBlock_ = blocks_[102];
+    remoteTriggerBlock_ = blocks_[101];
+    remoteChannels_ = channels_;
+    // A simple curve recorded continuously runs until R 210 stops it.
+    const TByteString& rb = remoteRecordingBlock_;
+    const bool continuous = rb.size() == 48 && GetU16(rb, 4) == 0 && GetU16(rb, 10) != 0;
+    remoteChange_ = continuous ? TClock::time_point::max() : c.Now + profile_.RemoteDuration;
     if (const auto& notice = RemoteStartNotice())
         notice(GetU16(c.Data, 0));
     return Data({0x01});

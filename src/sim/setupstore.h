@@ -32,15 +32,8 @@ struct TSimSensorFields {
     std::uint16_t Spare1 = 0, Spare2 = 0; // layout 1: the words at 10 and 18
 };
 
-struct TSimTriggerFields {
-    std::uint32_t StartDate = 0, StartTime = 0;
-    std::uint16_t ActiveState = 0, Source = 0, Input = 0, Edge = 0;
-    std::uint8_t Sensor = 0, SubChannel = 0;
-    std::int16_t Value = 0;
-    std::uint16_t Direction = 0;
-    std::int16_t LoLimet = 0, HiLimit = 0;
-    std::uint16_t Count = 0, Distance = 0, StartMode = 0;
-};
+// A trigger event's fields, as the recordings' headers carry them too.
+using TSimTriggerFields = TSimTriggerEvent;
 
 class TSimSetupStore {
 public:

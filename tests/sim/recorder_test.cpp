@@ -192,6 +192,72 @@ TEST(SimRecorder, RemoteRunStatesAndTheRecordingJustMade)
     EXPECT_EQ(ReadArea(r, 23).size(), r.Recordings().back().Words.size() * 2);
 }
 
+// A run follows the setup blocks: a simple curve recorded continuously
+// measures until R 210 (no run time ends it); a curve with trigger carries
+// the trigger block and puts the trigger position's share of the records
+// before the trigger.
+TEST(SimRecorder, RemoteRunsFollowTheRecordingAndTriggerBlocks)
+{
+    TSimProfile p;
+    p.RemoteDuration = std::chrono::milliseconds(0); // a timed run ends at once
+    p.StoringTime = std::chrono::milliseconds(0);
+    TSimRecorder r(p);
+    Bytes rec = Ask(r, 'R', 102);
+    ASSERT_EQ(rec.size(), 48u);
+    rec[4] = 0;  // simple curve
+    rec[10] = 1; // record continuously
+    ASSERT_EQ(Ask(r, 'S', 102, rec), Bytes{0});
+    ASSERT_EQ(Ask(r, 'S', 106, U16(0)).size(), 1u);
+    EXPECT_EQ(r.RemoteState(), ESimRemoteState::Measuring);
+    EXPECT_EQ(r.HandleEnq(), std::optional<std::uint8_t>(0x06));
+    EXPECT_EQ(Ask(r, 'R', 210, Bytes(4, 0)), Bytes{0}); // a ping does not stop it
+    EXPECT_EQ(r.RemoteState(), ESimRemoteState::Measuring);
+    // A block written while it runs (a refused second start writes one) does
+    // not rename the run: it keeps what it was started with.
+    Bytes renamed = rec;
+    renamed[14] = 'Z';
+    ASSERT_EQ(Ask(r, 'S', 102, renamed), Bytes{0});
+    EXPECT_TRUE(Ask(r, 'S', 106, U16(0)).empty());
+    EXPECT_EQ(Ask(r, 'R', 210).size(), 1u);
+    EXPECT_NE(r.RemoteState(), ESimRemoteState::Measuring);
+    EXPECT_EQ(r.Recordings().back().Type, 0u);
+    EXPECT_EQ(r.Recordings().back().Name[0], static_cast<char>(rec[14]));
+
+    // Curve with trigger, 30 / 70 %: event 2 (source 3, window) is the first
+    // active one; combination "1 and 2".
+    Bytes trig = Ask(r, 'R', 101);
+    ASSERT_EQ(trig.size(), 132u);
+    trig[8] = 0;                                              // event 1 off
+    trig[32 + 8] = 1;                                         // event 2 on
+    trig[32 + 10] = 3;                                        // window
+    std::copy_n(U16(250).begin(), 2, trig.begin() + 32 + 22); // LoLimet
+    std::copy_n(U16(750).begin(), 2, trig.begin() + 32 + 24); // HiLimit
+    std::copy_n(U32(1).begin(), 4, trig.begin() + 128);
+    ASSERT_EQ(Ask(r, 'S', 101, trig), Bytes{0});
+    rec[4] = 1;  // curve with trigger
+    rec[6] = 9;  // 100 ms
+    rec[8] = 1;  // 2 s: 20 records
+    rec[12] = 3; // 30 / 70 %
+    ASSERT_EQ(Ask(r, 'S', 102, rec), Bytes{0});
+    ASSERT_TRUE(vro::test::WaitUntil([&] { return r.RemoteState() == ESimRemoteState::Finished; }));
+    ASSERT_EQ(Ask(r, 'S', 106, U16(0)).size(), 1u);
+    ASSERT_TRUE(vro::test::WaitUntil([&] { return r.RemoteState() != ESimRemoteState::Measuring; }));
+    const TSimRecording made = r.Recordings().back(); // Recordings() is a copy
+    EXPECT_EQ(made.Type, 1u);
+    EXPECT_EQ(made.RecordCount, 20u);
+    EXPECT_EQ(made.PreTriggerCount, 6);
+    EXPECT_EQ(made.TriggerState, 2) << "event 2 fired";
+    EXPECT_EQ(made.TriggerTime, made.StartTime); // 6 records of 100 ms: within the first second
+    EXPECT_EQ(made.Combination, 1);
+    EXPECT_EQ(made.Triggers[1].Source, 3);
+    EXPECT_EQ(made.Triggers[1].LoLimet, 250);
+    EXPECT_EQ(made.Triggers[1].HiLimit, 750);
+    EXPECT_EQ(made.Triggers[0].ActiveState, 0);
+    // The header the PC reads carries the events.
+    const Bytes h = ReadArea(r, 21);
+    EXPECT_NE(std::search(h.begin(), h.end(), trig.begin() + 32, trig.begin() + 64), h.end());
+}
+
 TEST(SimRecorder, OnlineStreamRecordsUntilEsc)
 {
     TSimProfile p;

@@ -160,33 +160,39 @@ TVro8StartCheck Vro8CheckStart(const TVro8StartChoices& ch, const TVro8StartChec
 
 // ---- services ----------------------------------------------------------------------------------
 
-TVro8StartServices Vro8StartServices(TVro8Manager& m)
+TVro8StartServices Vro8DeviceStartServices(TVro8Device& dev)
 {
     TVro8StartServices s;
-    s.StartRemote = [&m](bool repeat) { return m.Device().RemoteRecording.StartRemoteRecording(repeat) == 1; };
-    s.GetRecorderState = [&m] { return m.Device().RemoteRecording.GetRecorderState(); };
-    s.StopRemote = [&m] { m.Device().RemoteRecording.StopRemoteRecording(); };
-    s.Download = [&m](bool saveToFile) { return m.DownloadRemoteRecording(saveToFile); };
-    s.PrepareSeries = [&m](const std::string& base, int number, const std::string& comment) {
-        m.SeriesBaseName = base;
-        m.SeriesNumber = number;
-        m.RecordingComment = comment;
-    };
-    s.ReadChannels = [&m] {
-        TVro8Measurement& meas = m.Device().Measurement;
+    s.StartRemote = [&dev](bool repeat) { return dev.RemoteRecording.StartRemoteRecording(repeat) == 1; };
+    s.GetRecorderState = [&dev] { return dev.RemoteRecording.GetRecorderState(); };
+    s.StopRemote = [&dev] { dev.RemoteRecording.StopRemoteRecording(); };
+    s.ReadChannels = [&dev] {
+        TVro8Measurement& meas = dev.Measurement;
         meas.ReadChannels();
         std::vector<TVro8ChannelDescription> out;
         for (int i = 0; i < meas.ChannelCount(); ++i)
             out.push_back(meas.Channel(i));
         return out;
     };
-    s.BaudRate = [&m] { return m.Connector().GetBaudrate(); };
+    s.BaudRate = [&dev] { return dev.Connector().GetBaudrate(); };
     s.NowMs = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
     };
     s.Now = [] { return DvxNow(); };
+    return s;
+}
+
+TVro8StartServices Vro8StartServices(TVro8Manager& m)
+{
+    TVro8StartServices s = Vro8DeviceStartServices(m.Device());
+    s.Download = [&m](bool saveToFile) { return m.DownloadRemoteRecording(saveToFile); };
+    s.PrepareSeries = [&m](const std::string& base, int number, const std::string& comment) {
+        m.SeriesBaseName = base;
+        m.SeriesNumber = number;
+        m.RecordingComment = comment;
+    };
     return s;
 }
 

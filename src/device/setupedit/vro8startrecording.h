@@ -26,6 +26,7 @@
 
 namespace vro {
 
+class TVro8Device;
 class TVro8Manager;
 class TVro8Setup;
 class TRecordingManager;
@@ -118,8 +119,11 @@ struct TVro8StartServices {
     std::function<double()> Now;
 };
 
-// The recorder's part of the services from a manager: remote commands,
-// download, channel list, baud rate, series preparation, the clocks. The
+// The recorder's part of the services from a device: remote commands,
+// channel list, baud rate, the clocks. The caller adds the download, the
+// series and the window's parts.
+TVro8StartServices Vro8DeviceStartServices(TVro8Device& device);
+// The same from a manager, with its download and series preparation. The
 // caller adds SetBusy, AskSeriesName and StartOnline.
 TVro8StartServices Vro8StartServices(TVro8Manager& manager);
 

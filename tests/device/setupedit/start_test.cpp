@@ -572,70 +572,136 @@ TEST(StartPhases, StateLineTexts)
 }
 
 
+// The page over the device layer against the simulated recorder; the
+// recording read out is kept.
+struct TRemoteRig {
+    explicit TRemoteRig(int comVersion = 3, sim::TSimProfile profile = {}) : rig(comVersion, std::move(profile))
+    {
+        rig.Connect();
+        s = Vro8DeviceStartServices(*rig.device);
+        s.SetBusy = [this](bool b, bool remote) { busy.emplace_back(b, remote); };
+        s.Download = [this](bool) {
+            read = Download();
+            return std::string{};
+        };
+    }
+    std::unique_ptr<TRecording> Download()
+    {
+        TTakeReport report;
+        return Vro8ReadRemoteRecording(*rig.device, 20000, TTakeNaming{}, report);
+    }
+    // Periodic updates until the page is back to editing (bounded).
+    void Supervise(TVro8StartRecording& page)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (page.State() != TVro8StartRecording::EState::Editing && std::chrono::steady_clock::now() < deadline) {
+            const auto n = page.PeriodicUpdate();
+            ASSERT_FALSE(n) << n->Message;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    test::TRecorderRig rig;
+    TVro8StartServices s;
+    std::unique_ptr<TRecording> read;
+    std::vector<std::pair<bool, bool>> busy;
+};
+
 // A type-2 run (event log) started from the page, watched and read out
 // against the simulated recorder through the device layer: the recording
 // carries min/max values, states and time stamps, the recording block's
 // name and rate row, and time / interval records.
 TEST(RemoteRun, EventLogIsStartedWatchedAndReadOut)
 {
-    test::TRecorderRig rig{4};
-    rig.Connect();
-    TVro8Device& dev = *rig.device;
-    TVro8Setup setup(dev);
+    TRemoteRig r{4};
+    TVro8Setup setup(*r.rig.device);
     TVro8StartChoices choices;
     choices.SaveToVro = true;
     choices.RecordingType = 2;
     choices.Name = "Events";
     choices.TimeIndex = 1;    // 2 s
     choices.VroRateIndex = 9; // row 9: 100 ms
-    std::unique_ptr<TRecording> read;
-    std::vector<std::pair<bool, bool>> busy;
-    TVro8StartServices s;
-    s.StartRemote = [&dev](bool repeat) { return dev.RemoteRecording.StartRemoteRecording(repeat) == 1; };
-    s.GetRecorderState = [&dev] { return dev.RemoteRecording.GetRecorderState(); };
-    s.StopRemote = [&dev] { dev.RemoteRecording.StopRemoteRecording(); };
-    s.ReadChannels = [&dev] {
-        dev.Measurement.ReadChannels();
-        std::vector<TVro8ChannelDescription> list;
-        for (int i = 0; i < dev.Measurement.ChannelCount(); ++i)
-            list.push_back(dev.Measurement.Channel(i));
-        return list;
-    };
-    s.BaudRate = [] { return 460800; };
-    s.NowMs = [] {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    };
-    s.Now = [] { return DvxNow(); };
-    s.SetBusy = [&busy](bool b, bool remote) { busy.emplace_back(b, remote); };
-    s.Download = [&](bool) {
-        TTakeReport report;
-        read = Vro8ReadRemoteRecording(dev, 20000, TTakeNaming{}, report);
-        return std::string{};
-    };
-    TVro8StartRecording page(setup, std::move(s), choices);
+    TVro8StartRecording page(setup, r.s, choices);
     page.Open();
     const auto notice = page.Start();
     ASSERT_FALSE(notice) << notice->Message;
     EXPECT_EQ(setup.Data.Recording.RecordingType(), 2);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (page.State() != TVro8StartRecording::EState::Editing && std::chrono::steady_clock::now() < deadline) {
-        const auto n = page.PeriodicUpdate();
-        ASSERT_FALSE(n) << n->Message;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    r.Supervise(page);
+    ASSERT_TRUE(r.read) << "the run was read out";
+    const TRecording& read = *r.read;
+    EXPECT_EQ(read.RecordingType, 2);
+    EXPECT_TRUE(read.HasMinMaxValues);
+    EXPECT_TRUE(read.HasStates);
+    EXPECT_TRUE(read.HasTimeStamps);
+    EXPECT_EQ(read.RecordCount, 20) << "2 s at 100 ms";
+    EXPECT_EQ(read.SampleRate, 9);
+    EXPECT_EQ(read.DeviceRecordingName, "Events");
+    EXPECT_EQ(static_cast<std::size_t>(read.ChannelCount), r.rig.recorder->Channels().size());
+    ASSERT_FALSE(r.busy.empty());
+    EXPECT_EQ(r.busy.front(), std::make_pair(true, true));
+    EXPECT_FALSE(r.busy.back().first);
+}
+
+// A curve with trigger read out carries the recorder's trigger settings
+// (the events' descriptions in its information lines) and the pre/post
+// trigger choice as the records before the trigger.
+TEST(RemoteRun, CurveWithTriggerCarriesTheTriggerSettings)
+{
+    TRemoteRig r;
+    TVro8Setup setup(*r.rig.device);
+    TVro8StartChoices choices;
+    choices.SaveToVro = true;
+    choices.RecordingType = 1;
+    choices.Name = "Triggered";
+    choices.TimeIndex = 2;    // 5 s
+    choices.VroRateIndex = 5; // row 5: 5 ms, 1000 records
+    choices.PreTrigger = 4;   // 40 / 60 %
+    TVro8StartRecording page(setup, r.s, choices);
+    page.Open();
+    ASSERT_TRUE(setup.Data.Triggers.Event(0).ActiveState()) << "the simulator's key trigger";
+    const auto notice = page.Start();
+    ASSERT_FALSE(notice) << notice->Message;
+    r.Supervise(page);
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.read->RecordingType, 1);
+    EXPECT_EQ(r.read->RecordCount, 1000);
+    EXPECT_EQ(r.read->PreTriggerCount, 400);
+    EXPECT_EQ(r.read->TriggerState, 1) << "event 1 fired";
+    ASSERT_EQ(r.read->InfoStrings.size(), 6u);
+    // Event 1 is the key, the others off; the simulator combines "1 and 2".
+    EXPECT_EQ(r.read->InfoStrings[1], text(1144) + " 1|" + text(1112));
+    EXPECT_EQ(r.read->InfoStrings[2], text(1144) + " 2|" + text(1152));
+    EXPECT_EQ(r.read->InfoStrings[5], text(1145) + "|" + text(1148));
+}
+
+// A simple curve recorded continuously runs until End measurement, however
+// short the simulated run time; the stopped recording stays in the recorder
+// and is read from there.
+TEST(RemoteRun, ContinuousCurveRunsUntilStopped)
+{
+    sim::TSimProfile profile;
+    profile.RemoteDuration = std::chrono::milliseconds(0); // a timed run would end at once
+    TRemoteRig r(3, profile);
+    TVro8Setup setup(*r.rig.device);
+    TVro8StartChoices choices;
+    choices.SaveToVro = true;
+    choices.RecordingType = 0;
+    choices.RecordingOption = 1; // record continuously
+    choices.Name = "Endless";
+    TVro8StartRecording page(setup, r.s, choices);
+    page.Open();
+    ASSERT_FALSE(page.Start());
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_FALSE(page.PeriodicUpdate());
+        EXPECT_EQ(page.State(), TVro8StartRecording::EState::RemoteRunning);
+        EXPECT_EQ(page.Phase(), i);
     }
-    ASSERT_TRUE(read) << "the run was read out";
-    EXPECT_EQ(read->RecordingType, 2);
-    EXPECT_TRUE(read->HasMinMaxValues);
-    EXPECT_TRUE(read->HasStates);
-    EXPECT_TRUE(read->HasTimeStamps);
-    EXPECT_EQ(read->RecordCount, 20) << "2 s at 100 ms";
-    EXPECT_EQ(read->SampleRate, 9);
-    EXPECT_EQ(read->DeviceRecordingName, "Events");
-    EXPECT_EQ(static_cast<std::size_t>(read->ChannelCount), rig.recorder->Channels().size());
-    ASSERT_FALSE(busy.empty());
-    EXPECT_EQ(busy.front(), std::make_pair(true, true));
-    EXPECT_FALSE(busy.back().first);
+    page.Stop();
+    EXPECT_EQ(page.State(), TVro8StartRecording::EState::Editing);
+    EXPECT_FALSE(r.read) << "a stopped run is not read out by the page";
+    EXPECT_EQ(r.busy.back(), std::make_pair(false, false));
+    const auto stopped = r.Download();
+    EXPECT_EQ(stopped->DeviceRecordingName, "Endless");
+    EXPECT_EQ(stopped->SimpleCurvMode, 1);
 }
 
 } // namespace

@@ -254,6 +254,13 @@ void TVro8SetupFrame::OpenEditor(TVroSetupBlock block)
     }
 }
 
+void TVro8SetupFrame::resizeEvent(QResizeEvent* event)
+{
+    TVroPageFrame::resizeEvent(event);
+    if (editor_)
+        editor_->setGeometry(rect());
+}
+
 TVroSettingsListForm* TVro8SetupFrame::PrepareSettingsList()
 {
     vro::TVro8Directory& dir = Form().Manager().Device().Directory;

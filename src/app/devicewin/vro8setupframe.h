@@ -82,6 +82,10 @@ public:
     // The questions (tests answer them).
     std::unique_ptr<vro::IVroFilesUi> ui = std::make_unique<TQtFilesUi>();
 
+protected:
+    // An open detail editor covers the page at every size.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // Runs a recorder operation with the ping held off; a communication
     // error is reported and latched. False when it failed.

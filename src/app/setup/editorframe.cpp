@@ -99,6 +99,29 @@ void TVroEditorFrame::ShowRows(const std::vector<std::string>& names)
     }
 }
 
+void TVroEditorFrame::PlaceRows(const std::vector<std::string>& names)
+{
+    std::vector<const TRowWidgets*> order;
+    for (const std::string& n : names)
+        for (const TRowWidgets& r : rows_)
+            if (r.field->objectName().toStdString() == n)
+                order.push_back(&r);
+    for (const TRowWidgets& r : rows_)
+        if (std::find(order.begin(), order.end(), &r) == order.end())
+            order.push_back(&r);
+    for (const TRowWidgets& r : rows_) {
+        grid_->removeWidget(r.caption);
+        grid_->removeWidget(r.field);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        grid_->addWidget(order[i]->caption, static_cast<int>(i), 0);
+        grid_->addWidget(order[i]->field, static_cast<int>(i), 1);
+        if (i > 0) // the Tab key follows the rows
+            setTabOrder(order[i - 1]->field, order[i]->field);
+    }
+    ShowRows(names);
+}
+
 void TVroEditorFrame::ShowAllRows()
 {
     for (const TRowWidgets& r : rows_) {

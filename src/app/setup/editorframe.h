@@ -77,6 +77,9 @@ protected:
     void AddRowWidget(const QString& captionName, QWidget* field);
     // Shows exactly the named rows (in the order they were added).
     void ShowRows(const std::vector<std::string>& names);
+    // Shows exactly the named rows, placed top to bottom in the order of
+    // `names` (the hidden rows keep their places below them).
+    void PlaceRows(const std::vector<std::string>& names);
     void ShowAllRows();
     QComboBox* AddCombo(const QString& captionName, const QString& name);
     QLineEdit* AddEdit(const QString& captionName, const QString& name);

@@ -252,7 +252,7 @@ void TVro8SensorSetupFrame::ShowSettings()
     std::vector<std::string> rows{"NameEdit"};
     for (const std::string& r : editor_.SettingsRows())
         rows.push_back(r);
-    ShowRows(rows);
+    PlaceRows(rows);
     list_->hide();
     findChild<QLabel*>(QStringLiteral("x2xHintLabel"))->hide();
     heading_->show();
@@ -333,9 +333,10 @@ TVro8TriggerSetupFrame::TVro8TriggerSetupFrame(vro::TVro8Setup& setup, bool read
     combination_ = new QComboBox(main_);
     combination_->setObjectName(QStringLiteral("x7x11xCommonTriggerComboBox"));
     grid->addWidget(comb, 5, 0);
-    grid->addWidget(combination_, 5, 1);
+    // Aligned, so that the fixed-size drawing does not narrow the summaries' column.
+    grid->addWidget(combination_, 5, 1, Qt::AlignLeft);
     drawing_ = new TTriggerDrawingBox(main_);
-    grid->addWidget(drawing_, 6, 1);
+    grid->addWidget(drawing_, 6, 1, Qt::AlignLeft | Qt::AlignTop);
     MainLayout()->insertWidget(0, main_);
     connect(combination_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (filling_)
@@ -554,6 +555,8 @@ TVro8CanSetupFrame::TVro8CanSetupFrame(vro::TVro8Setup& setup, bool readBlock, Q
     order_ = AddCombo(QStringLiteral("x29xByteOrderLabel"), QStringLiteral("ByteOrderComboBox"));
     low_ = AddEdit(QStringLiteral("x32xLowDataLabel"), QStringLiteral("LowDataEdit"));
     high_ = AddEdit(QStringLiteral("x33xHighDataLabel"), QStringLiteral("HighDataEdit"));
+    // The settings view's rows stay at the top once the list (stretch 1) is hidden.
+    MainLayout()->addStretch(0);
     ApplyCaptions();
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] {

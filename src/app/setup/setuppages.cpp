@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace vro::app {
 
@@ -38,19 +37,6 @@ QPointer<TVroStartRecordingPage>& CurrentPage()
 }
 
 } // namespace
-
-TVroEditorFrame* CreateSetupEditor(TVroSetupBlock block, vro::TVro8Setup& setup, QWidget* parent)
-{
-    switch (block) {
-    case TVroSetupBlock::Sensors: return new TVro8SensorSetupFrame(setup, true, parent);
-    case TVroSetupBlock::Triggers: return new TVro8TriggerSetupFrame(setup, true, parent);
-    case TVroSetupBlock::Recording: return new TVro8RecordingSetupFrame(setup, parent);
-    case TVroSetupBlock::Base: return new TVro8BaseSetupFrame(setup, parent);
-    case TVroSetupBlock::Display: return new TVro8DisplaySetupFrame(setup, parent);
-    case TVroSetupBlock::Can: return new TVro8CanSetupFrame(setup, true, parent);
-    }
-    return nullptr;
-}
 
 // ---- the start page ----------------------------------------------------------------------------
 
@@ -177,15 +163,20 @@ void RegisterSetupPages()
         [](TVroForm& form, QWidget* parent) -> TVroPageFrame* { return new TVroStartRecordingPage(form, parent); });
     // The setup page's block titles: the editors work on the page's model;
     // base, display, recording and trigger editors read their block first.
+    // The trigger editor also reads the channel list: its summaries and the
+    // event view's decimals come from it, and the page may be the first the
+    // device window showed (nothing has read the list yet).
     for (int b = 0; b < kVroSetupBlockCount; ++b) {
         const auto block = static_cast<TVroSetupBlock>(b);
         RegisterVroSetupEditor(block, [block](TVro8SetupFrame& page, QWidget* parent) -> QWidget* {
             TVroEditorFrame* editor = nullptr;
             switch (block) {
             case TVroSetupBlock::Sensors: editor = new TVro8SensorSetupFrame(page.Setup(), false, parent); break;
-            case TVroSetupBlock::Triggers: editor = new TVro8TriggerSetupFrame(page.Setup(), false, parent); break;
+            case TVroSetupBlock::Triggers: editor = new TVro8TriggerSetupFrame(page.Setup(), true, parent); break;
             case TVroSetupBlock::Can: editor = new TVro8CanSetupFrame(page.Setup(), false, parent); break;
-            default: editor = CreateSetupEditor(block, page.Setup(), parent); break;
+            case TVroSetupBlock::Recording: editor = new TVro8RecordingSetupFrame(page.Setup(), parent); break;
+            case TVroSetupBlock::Base: editor = new TVro8BaseSetupFrame(page.Setup(), parent); break;
+            case TVroSetupBlock::Display: editor = new TVro8DisplaySetupFrame(page.Setup(), parent); break;
             }
             TVroForm& form = page.Form();
             editor->ReportDeviceError = [&form](const std::string&) { form.ReportDeviceError(); };
@@ -209,35 +200,27 @@ void RegisterSetupPages()
 
 namespace {
 
-// A plain host window for an editor shown on its own.
-QWidget* HostEditor(TMainForm& main, TVroSetupBlock block, const std::function<void(TVroEditorFrame&)>& then = {})
+// The device window on its setup page with the block's editor opened as
+// its title label opens it; `then` opens a view of the editor. The device
+// window is what is photographed.
+QWidget* ShowEditor(TMainForm& main, TVroSetupBlock block, const std::function<void(TVroEditorFrame&)>& then = {})
 {
-    try {
-        if (!main.Connection().IsOpen())
-            main.Connection().Open();
-        if (main.DeviceManager() && !main.DeviceManager()->IsConnected())
-            main.DeviceManager()->Connect();
-    } catch (const std::exception&) {
-    }
-    auto* host = new QWidget(nullptr);
-    host->setAttribute(Qt::WA_DeleteOnClose);
-    host->resize(560, 520);
-    auto* layout = new QVBoxLayout(host);
-    auto* setup = new vro::TVro8Setup(main.DeviceManager()->Device());
-    TVroEditorFrame* editor = CreateSetupEditor(block, *setup, host);
-    QObject::connect(host, &QObject::destroyed, [setup] { delete setup; });
-    layout->addWidget(editor);
-    host->setWindowTitle(editor->objectName());
-    editor->Open();
-    if (then)
+    const TShowForm open = FindShowForm(QStringLiteral("TVro8SetupFrame"));
+    QWidget* shown = open ? open(main) : nullptr;
+    auto* form = qobject_cast<TVroForm*>(shown);
+    auto* page = form ? qobject_cast<TVro8SetupFrame*>(form->CurrentPage()) : nullptr;
+    if (!page)
+        return shown;
+    page->OpenEditor(block);
+    auto* editor = qobject_cast<TVroEditorFrame*>(page->Editor());
+    if (editor && then)
         then(*editor);
-    host->show();
-    return host;
+    return form;
 }
 
 void RegisterEditor(const QString& name, TVroSetupBlock block)
 {
-    RegisterShowForm(name, [block](TMainForm& main) { return HostEditor(main, block); });
+    RegisterShowForm(name, [block](TMainForm& main) { return ShowEditor(main, block); });
 }
 
 } // namespace
@@ -252,17 +235,17 @@ void RegisterSetupShowForms()
     RegisterEditor(QStringLiteral("TVro8CanSetupFrame"), TVroSetupBlock::Can);
     for (int r = 0; r < 12; ++r)
         RegisterShowForm(QStringLiteral("TVro8SensorSetupFrame:%1").arg(QChar('A' + r)), [r](TMainForm& main) {
-            return HostEditor(main, TVroSetupBlock::Sensors,
+            return ShowEditor(main, TVroSetupBlock::Sensors,
                               [r](TVroEditorFrame& e) { static_cast<TVro8SensorSetupFrame&>(e).OpenSettings(r); });
         });
     for (int n = 0; n < 4; ++n)
         RegisterShowForm(QStringLiteral("TVro8TriggerSetupFrame:%1").arg(n + 1), [n](TMainForm& main) {
-            return HostEditor(main, TVroSetupBlock::Triggers,
+            return ShowEditor(main, TVroSetupBlock::Triggers,
                               [n](TVroEditorFrame& e) { static_cast<TVro8TriggerSetupFrame&>(e).OpenEvent(n); });
         });
     for (int n = 0; n < 32; ++n)
         RegisterShowForm(QStringLiteral("TVro8CanSetupFrame:%1").arg(n + 1), [n](TMainForm& main) {
-            return HostEditor(main, TVroSetupBlock::Can,
+            return ShowEditor(main, TVroSetupBlock::Can,
                               [n](TVroEditorFrame& e) { static_cast<TVro8CanSetupFrame&>(e).OpenSettings(n); });
         });
     // The start page with a save option and type chosen.

@@ -50,13 +50,10 @@ private:
     bool readingOut_ = false;
 };
 
-// A detail editor on its own (no setup page): `block` 0..5 as TVroSetupBlock.
-// The editor reads what it shows from the recorder.
-TVroEditorFrame* CreateSetupEditor(TVroSetupBlock block, vro::TVro8Setup& setup, QWidget* parent);
-
 // The page, End measurement and the block editors in the device window's registry.
 void RegisterSetupPages();
-// The editors and the start page for `vrowin --show` (FORMNAME:ITEM opens a
+// The editors and the start page for `vrowin --show`, in the device window
+// over the setup page as its block titles open them (FORMNAME:ITEM opens a
 // view: TVro8SensorSetupFrame:B, TVro8TriggerSetupFrame:2, TVro8CanSetupFrame:5,
 // TVro8StartRecordingFrame:VRO:3 for "Save to VRO" with type 3).
 void RegisterSetupShowForms();

@@ -20,11 +20,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -64,6 +66,25 @@ struct TRig : test::TSimFarEnd {
     std::unique_ptr<TVro8Setup> setup;
     bool connected = false;
 };
+
+// The rows of an editor's fields, top to bottom, as the grid places them.
+QStringList RowOrder(const QWidget& frame, const QStringList& fields)
+{
+    std::vector<std::pair<int, QString>> rows;
+    for (const QString& name : fields) {
+        auto* w = frame.findChild<QWidget*>(name);
+        auto* grid = w ? qobject_cast<QGridLayout*>(w->parentWidget()->layout()) : nullptr;
+        int row = -1, column = 0, rowSpan = 0, columnSpan = 0;
+        if (grid)
+            grid->getItemPosition(grid->indexOf(w), &row, &column, &rowSpan, &columnSpan);
+        rows.emplace_back(row, name);
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.second;
+    return out;
+}
 
 QStringList Items(QComboBox* b)
 {
@@ -224,6 +245,38 @@ private slots:
         QTest::mouseClick(f.OkLabel(), Qt::LeftButton);
         QVERIFY(!f.Editor().InSettings());
         QVERIFY(f.ListPanel()->isVisible());
+    }
+
+    // The settings view places its rows in the order of the channel's class
+    // and mode: record B in orifice mode has the decimal format above the
+    // unit, a counter input its unit and factor above the upper range.
+    void sensorRowsInTheOrderOfClassAndMode()
+    {
+        TRig r;
+        TVro8SensorSetupFrame f(*r.setup, true);
+        f.resize(600, 600);
+        f.show();
+        QVERIFY(f.Open());
+        QVERIFY(f.OpenSettings(1));
+        f.findChild<QComboBox*>(QStringLiteral("ModusComboBox"))->setCurrentIndex(4);
+        const QStringList orifice{QStringLiteral("NameEdit"),
+                                  QStringLiteral("ModusComboBox"),
+                                  QStringLiteral("x44x47xDecimalFormatComboBox"),
+                                  QStringLiteral("UnitComboBox"),
+                                  QStringLiteral("VolEdit"),
+                                  QStringLiteral("PressureEdit")};
+        QCOMPARE(RowOrder(f, orifice), orifice);
+        f.findChild<QComboBox*>(QStringLiteral("ModusComboBox"))->setCurrentIndex(1);
+        const QStringList manual{QStringLiteral("ModusComboBox"), QStringLiteral("InputSignalComboBox"),
+                                 QStringLiteral("LoRangeEdit"),   QStringLiteral("HiRangeEdit"),
+                                 QStringLiteral("UnitComboBox"),  QStringLiteral("x44x47xDecimalFormatComboBox")};
+        QCOMPARE(RowOrder(f, manual), manual);
+        QTest::mouseClick(f.CancelLabel(), Qt::LeftButton);
+        QVERIFY(f.OpenSettings(8));
+        const QStringList counter{QStringLiteral("InputSignalComboBox"), QStringLiteral("UnitComboBox"),
+                                  QStringLiteral("FactorEdit"), QStringLiteral("HiRangeEdit"),
+                                  QStringLiteral("x44x47xDecimalFormatComboBox")};
+        QCOMPARE(RowOrder(f, counter), counter);
     }
 
     // An input whose summary is exactly "CAN-Bus" (layout 4, the bus on C)

@@ -119,11 +119,22 @@ void PrintView(const json& j, bool asJson)
             std::cout << k << ": " << v.get<std::string>() << "\n";
         else if (v.is_array() && !v.empty() && v.front().is_object()) {
             std::cout << k << ":\n";
-            for (const auto& e : v) {
-                std::cout << " ";
+            // One line per entry; a nested list (a channel's sub-channels)
+            // follows its entry, indented.
+            const auto nested = [](const json& x) { return x.is_array() && !x.empty() && x.front().is_object(); };
+            const auto line = [&nested](const json& e, const char* indent) {
+                std::cout << indent;
                 for (const auto& [k2, v2] : e.items())
-                    std::cout << " " << k2 << "=" << (v2.is_string() ? v2.get<std::string>() : v2.dump());
+                    if (!nested(v2))
+                        std::cout << " " << k2 << "=" << (v2.is_string() ? v2.get<std::string>() : v2.dump());
                 std::cout << "\n";
+            };
+            for (const auto& e : v) {
+                line(e, " ");
+                for (const auto& [k2, v2] : e.items())
+                    if (nested(v2))
+                        for (const auto& sub : v2)
+                            line(sub, "    ");
             }
         } else
             std::cout << k << ": " << v.dump() << "\n";

@@ -57,6 +57,12 @@ TEST(VroDeviceEdit, ViewsActionsAndRefusals)
     j = nlohmann::json::parse(out);
     EXPECT_EQ(j["Channels"][5]["ActiveState"], 1);
     EXPECT_EQ(j["Channels"].size(), 12u);
+    // As text: one line per channel, its sub-channels indented below it.
+    std::tie(out, rc) = RunVroLine("device edit sensor" + r.port);
+    ASSERT_EQ(rc, 0);
+    EXPECT_NE(out.find("\n  Input=B ActiveState=1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n     SubChannel=1 Active=1 Enabled=1 Text="), std::string::npos) << out;
+    EXPECT_EQ(out.find("[{"), std::string::npos) << out;
     // Manual range with two decimals: 300.01 refused.
     std::tie(out, rc) = RunVroLine("device edit sensor --json --channel A --set Mode=1 --set Decimals=2 "
                                    "--set HiRange=300.01" +

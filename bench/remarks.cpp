@@ -10,7 +10,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/graph/qtgraphcanvas.h"
 #include "app/graph/remarkpaint.h"
@@ -176,10 +178,25 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     auto c = bench::RunAll(argc, argv);
-    const auto ms = [&](const char* name) { return c.seconds[name] * 1e3; };
-    bench::Figure("remark_paint_ms", ms("BM_PaintRemarks"), "ms");
-    bench::Figure("remark_paint_base_ms", ms("BM_PaintBase"), "ms");
-    bench::Figure("overlay_step_ms", ms("BM_OverlayStep/iterations:4"), "ms");
-    bench::Figure("overlay_redraw_ms", ms("BM_OverlayRedraw"), "ms");
+    // With repetitions the median's run name carries "/repeats:N".
+    const auto ms = [](const std::map<std::string, double>& times, const std::string& name) {
+        for (const auto& [run, sec] : times)
+            if (run.rfind(name + "/", 0) == 0 || run == name)
+                return sec * 1e3;
+        return 0.0;
+    };
+    // Wall time, and the processor time beside it (steadier on a machine
+    // shared with other work).
+    struct TFigure {
+        const char *Wall, *Cpu, *Run;
+    };
+    const TFigure figures[] = {{"remark_paint_ms", "remark_paint_cpu_ms", "BM_PaintRemarks"},
+                               {"remark_paint_base_ms", "remark_paint_base_cpu_ms", "BM_PaintBase"},
+                               {"overlay_step_ms", "overlay_step_cpu_ms", "BM_OverlayStep"},
+                               {"overlay_redraw_ms", "overlay_redraw_cpu_ms", "BM_OverlayRedraw"}};
+    for (const TFigure& f : figures) {
+        bench::Figure(f.Wall, ms(c.seconds, f.Run), "ms");
+        bench::Figure(f.Cpu, ms(c.cpuSeconds, f.Run), "ms");
+    }
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "app/graph/remarkpaint.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "app/look/colors.h"
 
@@ -27,6 +31,68 @@ QFont RemarkFont(int size, bool bold, bool italic, bool underline)
     return f;
 }
 
+namespace {
+
+// Hovering repaints every remark many times a second: a remark's measured
+// text height and its drawn text are kept between paints, by font, width,
+// colour, text and the device's resolution, so that a paint of unchanged
+// remarks only copies them.
+class TRemarkTextCache {
+public:
+    int Height(const QString& text, const QFont& font, int wrapWidth)
+    {
+        const QString key = font.key() + QLatin1Char('|') + QString::number(wrapWidth) + QLatin1Char('|') + text;
+        if (const auto it = heights_.find(key); it != heights_.end())
+            return it->second;
+        if (heights_.size() >= kMaxEntries)
+            heights_.clear();
+        const QFontMetrics fm(font);
+        const int h = fm.boundingRect(QRect(0, 0, wrapWidth, 1 << 24), Qt::TextWordWrap, text).height();
+        heights_.emplace(key, h);
+        return h;
+    }
+
+    const QImage& Text(const QString& text, const QFont& font, const QSize& size, const QColor& color,
+                       const QPaintDevice& device)
+    {
+        const qreal ratio = device.devicePixelRatioF();
+        const QString key = font.key() + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x') +
+                            QString::number(size.height()) + QLatin1Char('|') + color.name() + QLatin1Char('|') +
+                            QString::number(ratio) + QLatin1Char('|') + QString::number(device.logicalDpiX()) +
+                            QLatin1Char('|') + text;
+        if (const auto it = images_.find(key); it != images_.end())
+            return it->second;
+        if (images_.size() >= kMaxEntries)
+            images_.clear();
+        QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        // The text's point size means what it means on the device.
+        img.setDotsPerMeterX(static_cast<int>(std::lround(device.logicalDpiX() / 0.0254)));
+        img.setDotsPerMeterY(static_cast<int>(std::lround(device.logicalDpiY() / 0.0254)));
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.setFont(font);
+            ip.setPen(color);
+            ip.drawText(QRect(QPoint(0, 0), size), Qt::TextWordWrap, text);
+        }
+        return images_.emplace(key, std::move(img)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 512;
+    std::unordered_map<QString, int> heights_;
+    std::unordered_map<QString, QImage> images_;
+};
+
+TRemarkTextCache& TextCache()
+{
+    static TRemarkTextCache cache;
+    return cache;
+}
+
+} // namespace
+
 void DrawRemark(graph::TGraphicView& view, int i, QPainter& p)
 {
     if (!view.Recording || i < 0 || i >= view.RemarkCount())
@@ -36,16 +102,16 @@ void DrawRemark(graph::TGraphicView& view, int i, QPainter& p)
     if (!pl.Drawn)
         return;
     const QFont f = RemarkFont(pl.FontSize, r.IsBold, r.IsItalic, r.IsUnderlined);
-    p.setFont(f);
     QString text = QString::fromStdString(pl.Text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QFontMetrics fm(f);
-    const int h = fm.boundingRect(QRect(0, 0, pl.WrapWidth, 1 << 24), Qt::TextWordWrap, text).height();
+    const int h = TextCache().Height(text, f, pl.WrapWidth);
     const TRect textRect = graph::RemarkTextRect(pl, h);
     const TRect frame = graph::RemarkFrame(pl, h);
-    p.setPen(FromBgr(static_cast<unsigned>(r.FontColor) & 0xFFFFFFu));
-    p.setBrush(Qt::NoBrush);
-    p.drawText(ToQRect(textRect), Qt::TextWordWrap, text);
+    const QRect textArea = ToQRect(textRect);
+    if (!textArea.isEmpty() && p.device())
+        p.drawImage(textArea.topLeft(),
+                    TextCache().Text(text, f, textArea.size(), FromBgr(static_cast<unsigned>(r.FontColor) & 0xFFFFFFu),
+                                     *p.device()));
     OutlineRect(p, frame, Qt::black);
     view.SetRemarkRect(i, frame);
     if (pl.HasAnchor) {

@@ -233,7 +233,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vrowin: %s\n", qPrintable(args.error));
         return 2;
     }
-    if (!args.picture.isEmpty() && (!args.screenshot.isEmpty() || !args.show.isEmpty() || args.options.file.isEmpty())) {
+    if (!args.picture.isEmpty() &&
+        (!args.screenshot.isEmpty() || !args.show.isEmpty() || args.options.file.isEmpty())) {
         std::fprintf(stderr, "vrowin: --picture takes one FILE and no --screenshot or --show\n");
         return 2;
     }

@@ -81,7 +81,8 @@ bool WritePictureJpeg(const QImage& image, const QString& fileName)
     if (!image.save(&buffer, "JPEG", 90))
         return false;
     try {
-        WriteFileAtomically(fileName.toStdString(), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        WriteFileAtomically(fileName.toStdString(),
+                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const std::exception&) {
         return false;
     }
@@ -95,8 +96,9 @@ QString PictureFileName(const QString& recordingFileName)
     const QFileInfo info(recordingFileName);
     const QString dir = info.path();
     const QString name = info.completeBaseName() + QStringLiteral(".jpg");
-    return dir == QLatin1String(".") && !recordingFileName.startsWith(QLatin1String("./")) ? name
-                                                                                           : dir + QLatin1Char('/') + name;
+    return dir == QLatin1String(".") && !recordingFileName.startsWith(QLatin1String("./"))
+               ? name
+               : dir + QLatin1Char('/') + name;
 }
 
 TPictureForm::TPictureForm(const QImage& picture, const QString& proposedName, QWidget* parent)
@@ -151,8 +153,8 @@ TPictureForm* TPictureForm::Open(TGraphicFrame& pane)
 {
     const QImage picture = pane.ComposePicture();
     const TRecording* r = pane.View().Recording;
-    auto* form = new TPictureForm(picture, r ? PictureFileName(QString::fromStdString(r->FileName)) : QString(),
-                                  pane.window());
+    auto* form =
+        new TPictureForm(picture, r ? PictureFileName(QString::fromStdString(r->FileName)) : QString(), pane.window());
     form->move(pane.mapToGlobal(QPoint(0, 0)));
     form->show();
     return form;

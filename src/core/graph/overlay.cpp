@@ -95,8 +95,7 @@ void TCurveOverlay::SetPosition(std::int32_t p)
 TOverlayWizard::TOverlayWizard(TRecording& active, int xAxisIndex, TOverlayDocuments documents)
     : active_(active), docs_(std::move(documents)), candidates_(OverlayCandidates(active, docs_.Open)),
       refusal_(OverlayRefusal(active, xAxisIndex, docs_.Open))
-{
-}
+{}
 
 std::vector<std::string> TOverlayWizard::CandidateNames() const
 {

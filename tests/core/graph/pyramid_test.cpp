@@ -50,8 +50,9 @@ TEST(MinMaxPyramid, RandomWindowsEqualThePlainPass)
             EXPECT_EQ(p.Query(d, a, b), plain) << n << " " << a << " " << b;
             const TMinMax low = p.Query(d, a, b, nullptr, TMinMaxPyramid::EWant::Min);
             EXPECT_EQ(low.Empty(), plain.Empty());
-            if (!plain.Empty())
+            if (!plain.Empty()) {
                 EXPECT_EQ(low.Min, plain.Min);
+            }
         }
     }
 }
@@ -236,8 +237,9 @@ TEST(PyramidCache, SeesAChannelComputedAnewInPlaceAndGrowth)
     d.reserve(20000);
     const auto* before = d.data();
     d.push_back(9);
-    if (d.data() == before) // grown in place: extended, not rebuilt
+    if (d.data() == before) { // grown in place: extended, not rebuilt
         EXPECT_EQ(cache.For(0, d).Query(d, 9990, 10001), (TMinMax{7, 9}));
+    }
     cache.Clear();
     EXPECT_EQ(cache.For(0, d).Query(d, 0, 10001), (TMinMax{7, 9}));
 }
@@ -272,8 +274,9 @@ TEST(Columns, PixelRowQuantizersAgreeWithTheChannelsOwnScaling)
                     ASSERT_EQ(rows.Row(a), h + static_cast<std::int32_t>(y));
                 else // far off the plot: held beyond the edge on the right side
                     ASSERT_TRUE(y < 0 ? rows.Row(a) < -1000000 : rows.Row(a) > 1000000);
-                if (envelope.Same(a, b))
+                if (envelope.Same(a, b)) {
                     ASSERT_EQ(ch.ScaleValue(a, 0, h), ch.ScaleValue(b, 0, h)) << a << " " << b;
+                }
             }
         }
     }

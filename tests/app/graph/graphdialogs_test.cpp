@@ -133,6 +133,24 @@ private slots:
         }
     }
 
+    void scaleAndPictureCaptionsInThreeLanguages()
+    {
+        Open();
+        for (const char* code : {"de", "fr", "en"}) {
+            SelectLanguage(QString::fromLatin1(code));
+            TScaleSettingsForm scale(V());
+            QCOMPARE(scale.RasterComboBox->itemText(4), T(391));
+            QCOMPARE(scale.TogetherComboBox->itemText(1), T(393));
+            TPictureForm picture(QImage(40, 30, QImage::Format_RGB32), {});
+            QCOMPARE(picture.TransparentCheckBox->text(), T(365));
+            QCOMPARE(picture.SaveLabel->text().trimmed(), T(367).trimmed());
+            QCOMPARE(picture.findChild<QLabel*>(QStringLiteral("x0xTopLabel"))->text(), T(364));
+            frame->ApplyTexts();
+            QCOMPARE(frame->CommandLabel(QStringLiteral("TakePictureLabel"))->text().trimmed(), T(97));
+            QCOMPARE(frame->CommandLabel(QStringLiteral("SettingsLabel"))->text().trimmed(), T(109));
+        }
+    }
+
     void aRefusedFieldKeepsItsPageMarked()
     {
         Open();

@@ -155,6 +155,35 @@ private slots:
         QCOMPARE(frame->View().SettingsRequest, 100);
     }
 
+    void theGraphMenuOpensTheDialogsAndThePicture()
+    {
+        auto form = StartWithRecording();
+        const TMainMenu& m = form->MainMenu();
+        const std::pair<QAction*, QString> dialogs[] = {{m.scaleSettings, QStringLiteral("TScaleSettingsForm")},
+                                                        {m.graphSettings, QStringLiteral("TSettingsForm")}};
+        for (const auto& [item, name] : dialogs) {
+            QString seen;
+            AnswerNextModal([&](QWidget* w) {
+                seen = w->objectName();
+                w->close();
+            });
+            const int before = AnsweredCount();
+            item->trigger();
+            QTRY_VERIFY(AnsweredCount() > before);
+            QCOMPARE(seen, name);
+        }
+        form->GraphicFrame()->View().SetTool(1);
+        m.takePicture->trigger();
+        QWidget* picture = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TPictureForm"))
+                picture = w;
+        QVERIFY(picture);
+        QVERIFY(picture->isVisible());
+        QCOMPARE(int(form->GraphicFrame()->View().ActiveTool), 0);
+        delete picture;
+    }
+
     void theOverlayWizardBuildsAndItsCancelLeavesNothing()
     {
         auto form = StartWithRecording();

@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(form->Documents().Count(), 2);
         vro::TRecording* first = form->Documents().Active();
         const int channels = first->ChannelCount;
-        bool sawSecondPage = false, channelsAppended = false;
+        bool sawSecondPage = false, channelsAppended = false, slid = false;
         int listed = 0;
         AnswerNextModal([&](QWidget* w) {
             auto* f = qobject_cast<TCurvesOverlayAssistentForm*>(w);
@@ -219,7 +219,13 @@ private slots:
             sawSecondPage = f->Page() == 2 && f->CurveRulerPanel->isVisible() && f->NextLabel->isHidden();
             vro::TRecording* t = form->Documents().Active();
             channelsAppended = t != first && t->ChannelCount > channels;
+            // The second recording's sample 0 sits at T's sample 0, then a
+            // large step later.
+            const auto& appended = t->Channel(channels).Values;
+            const std::int32_t atStart = appended[100];
             f->ScrollBar1->setValue(f->ScrollBar1->value() + f->ScrollBar1->pageStep());
+            slid = appended[100 + static_cast<std::size_t>(f->ScrollBar1->pageStep())] == atStart &&
+                   appended[100] != atStart;
             emit f->CancelLabel->clicked();
         });
         const int before = AnsweredCount();
@@ -228,6 +234,7 @@ private slots:
         QCOMPARE(listed, 1);
         QVERIFY(sawSecondPage);
         QVERIFY(channelsAppended);
+        QVERIFY(slid);
         // Cancel closed the new recording without a question.
         QCOMPARE(form->Documents().Count(), 2);
         QCOMPARE(form->Documents().Active()->ChannelCount, channels);

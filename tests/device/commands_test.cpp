@@ -112,8 +112,9 @@ TEST_P(EveryLayout, IdentifyChannelsValuesDirectoryAndDownloads)
         EXPECT_EQ(d.Recording.Samples(), recs[i].Words);
         // Reading the first record back in the model's order.
         d.Recording.ResetReadPosition();
-        if (h.HasTimeStamps())
+        if (h.HasTimeStamps()) {
             EXPECT_EQ(static_cast<std::uint32_t>(d.Recording.ReadLong()), recs[i].StartTime);
+        }
     }
 
     d.Directory.RefreshSetups();

@@ -39,10 +39,6 @@ int RunSimulate(TArgs& args)
     const bool paceRequests = args.Flag("--pace-requests");
     const auto memory = args.IntOption("--memory", 0, 0, 1LL << 30);
     sim::TSimOptionValues values;
-    // GCC 12 reports a false -Wrestrict inside libstdc++'s string assignment
-    // here (GCC bug 105329); the copy cannot overlap.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
     for (const auto& o : sim::SimRecorderOptions()) {
         if (o.IsFlag) {
             if (args.Flag(o.Name))
@@ -51,7 +47,6 @@ int RunSimulate(TArgs& args)
             values[o.Name] = *v;
         }
     }
-#pragma GCC diagnostic pop
     args.CheckAllUsed(0);
 
     // Signals are taken by sigwait below; block them before any thread starts.

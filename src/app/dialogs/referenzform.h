@@ -2,7 +2,7 @@
 // file, the eight choices of what a reference applies (a check list with two
 // heading rows), the two automatic uses, and the links "make the current
 // recording the reference", "apply to current", "apply to all". The logic and
-// the enable rules are the core's TReferenzForm. Texts from base 633.
+// the enable rules are the core's TReferenzLogic. Texts from base 633.
 #pragma once
 
 #include "core/manager/recordingmanager.h"
@@ -41,7 +41,7 @@ private:
     void ToLogic();
     void FromLogic();
 
-    vro::TReferenzForm logic_;
+    vro::TReferenzLogic logic_;
     QListWidget* options_ = nullptr;
     QCheckBox* receive_ = nullptr;
     QCheckBox* opening_ = nullptr;

@@ -170,9 +170,9 @@ void TRecordingManager::ApplyTo(TRecording& target, const TReferenceSettings& s)
     Refresh();
 }
 
-// ---- TReferenzForm ----------------------------------------------------------
+// ---- TReferenzLogic ----------------------------------------------------------
 
-TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& config)
+TReferenzLogic::TReferenzLogic(TRecordingManager& manager, TIniList& config)
     : Settings(TReferenceSettings::Read(config, false)), manager_(manager), config_(config)
 {
     fileName_ = cfg::Read(config, cfg::kRefFilename);
@@ -180,22 +180,22 @@ TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& config)
     UseReferenceWhileOpening = cfg::Read(config, cfg::kUseReferenceWhileOpening);
 }
 
-bool TReferenzForm::CanMakeReference() const
+bool TReferenzLogic::CanMakeReference() const
 {
     const TRecording* a = manager_.Active();
     return a && !TRecordingManager::SameFileName(a->FileName, fileName_);
 }
 
-bool TReferenzForm::CanApplyToCurrent() const { return CanMakeReference() && fileName_ != "---"; }
+bool TReferenzLogic::CanApplyToCurrent() const { return CanMakeReference() && fileName_ != "---"; }
 
-bool TReferenzForm::CanApplyToAll() const
+bool TReferenzLogic::CanApplyToAll() const
 {
     if (manager_.Count() == 0 || fileName_ == "---")
         return false;
     return !(manager_.Count() == 1 && TRecordingManager::SameFileName(manager_.Items(0).FileName, fileName_));
 }
 
-void TReferenzForm::MakeCurrentReference()
+void TReferenzLogic::MakeCurrentReference()
 {
     if (!CanMakeReference())
         return;
@@ -204,19 +204,19 @@ void TReferenzForm::MakeCurrentReference()
     Store();
 }
 
-void TReferenzForm::ApplyToCurrent()
+void TReferenzLogic::ApplyToCurrent()
 {
     Store();
     manager_.ApplyReference(manager_.ActiveIndex());
 }
 
-void TReferenzForm::ApplyToAll()
+void TReferenzLogic::ApplyToAll()
 {
     Store();
     manager_.ApplyReferenceToAll();
 }
 
-void TReferenzForm::Store()
+void TReferenzLogic::Store()
 {
     Settings.Write(config_);
     cfg::Write(config_, cfg::kRefFilename, fileName_);

@@ -1,7 +1,8 @@
 // The reference recording: the choices of section ReferenceSettings that say
-// what applying a reference takes over, and the logic of the reference dialog
-// (TReferenzForm). The recording manager's reference commands (MakeReference,
-// ApplyReference, ApplyReferenceToAll) are defined in reference.cpp beside them.
+// what applying a reference takes over, and TReferenzLogic, the logic of the
+// reference dialog TReferenzForm. The recording manager's reference commands
+// (MakeReference, ApplyReference, ApplyReferenceToAll) are defined in
+// reference.cpp beside them.
 #pragma once
 
 #include <string>
@@ -28,12 +29,12 @@ struct TReferenceSettings {
     void Write(TIniList& list) const;
 };
 
-// The logic of the reference dialog (TReferenzForm): the stored reference
+// The logic of the reference dialog TReferenzForm: the stored reference
 // file, the eight choices, the two automatic uses, and the links with their
 // enable rules. The choices are read with the dialog's defaults.
-class TReferenzForm {
+class TReferenzLogic {
 public:
-    TReferenzForm(TRecordingManager& manager, TIniList& config);
+    TReferenzLogic(TRecordingManager& manager, TIniList& config);
 
     const std::string& ReferenceFileName() const { return fileName_; }
     TReferenceSettings Settings;

@@ -32,7 +32,7 @@ TEST_F(Manager, ReferenceAppliesMatchingChannelsWithTheApplyDefaults)
     EXPECT_EQ(t.RightYAxis & 1, 1); // axis settings applied although the key is missing
     EXPECT_EQ(t.LeftYAxis & 1, 0);
 
-    TReferenzForm form(manager, config);
+    TReferenzLogic form(manager, config);
     EXPECT_FALSE(form.Settings.AxisSettings); // the dialog shows the row unchecked
 }
 
@@ -76,12 +76,12 @@ TEST_F(Manager, ReferenceFileThatCannotBeOpenedSwitchesTheUsesOff)
 
 TEST_F(Manager, ReferenceFormEnableRules)
 {
-    TReferenzForm empty(manager, config);
+    TReferenzLogic empty(manager, config);
     EXPECT_FALSE(empty.CanMakeReference());
     EXPECT_FALSE(empty.CanApplyToAll());
     const std::string a = WriteFile("a.vxrf");
     manager.OpenFile(a);
-    TReferenzForm form(manager, config);
+    TReferenzLogic form(manager, config);
     EXPECT_TRUE(form.CanMakeReference());
     EXPECT_FALSE(form.CanApplyToCurrent()); // no reference file stored yet
     form.UseReferenceWhileOpening = true;

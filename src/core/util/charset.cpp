@@ -19,9 +19,26 @@ std::string Latin1ToUtf8(std::string_view latin1)
     return out;
 }
 
-namespace {
-// Decodes one UTF-8 sequence at s[i]; returns the code point or -1 and the length used.
-std::int32_t DecodeOne(std::string_view s, std::size_t i, std::size_t& len)
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::int32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t& len)
 {
     const auto b0 = static_cast<unsigned char>(s[i]);
     len = 1;
@@ -40,10 +57,10 @@ std::int32_t DecodeOne(std::string_view s, std::size_t i, std::size_t& len)
         cp = b0 & 0x07;
     } else
         return -1;
-    if (i + static_cast<std::size_t>(n) >= s.size())
+    if (s.size() - i <= static_cast<std::size_t>(n))
         return -1;
     for (int k = 1; k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
+        const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
         if ((b & 0xC0) != 0x80)
             return -1;
         cp = (cp << 6) | (b & 0x3F);
@@ -54,7 +71,6 @@ std::int32_t DecodeOne(std::string_view s, std::size_t i, std::size_t& len)
     len = static_cast<std::size_t>(n) + 1;
     return cp;
 }
-} // namespace
 
 std::string Utf8ToLatin1(std::string_view utf8)
 {
@@ -62,7 +78,7 @@ std::string Utf8ToLatin1(std::string_view utf8)
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t len;
-        const std::int32_t cp = DecodeOne(utf8, i, len);
+        const std::int32_t cp = DecodeUtf8(utf8, i, len);
         out.push_back(cp >= 0 && cp <= 0xFF ? static_cast<char>(cp) : '?');
         i += len;
     }
@@ -73,7 +89,7 @@ bool IsValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t len;
-        if (DecodeOne(bytes, i, len) < 0)
+        if (DecodeUtf8(bytes, i, len) < 0)
             return false;
         i += len;
     }

@@ -61,6 +61,26 @@ TEST(Charset, Latin1AndUtf8)
     EXPECT_TRUE(IsValidUtf8("\xC3\xA4\xF0\x9F\x98\x80"));
 }
 
+// Every code point at the edges of the one-, two-, three- and four-byte
+// forms survives encoding and decoding; the sequences a reader must refuse
+// (cut, overlong, surrogate, past U+10FFFF, a stray continuation byte) give
+// -1 and step over one byte.
+TEST(Charset, Utf8CodePointsRoundTripAndBadSequencesStepOneByte)
+{
+    for (std::uint32_t cp : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+        std::string s;
+        AppendUtf8(s, cp);
+        std::size_t len = 0;
+        EXPECT_EQ(DecodeUtf8(s, 0, len), static_cast<std::int32_t>(cp)) << cp;
+        EXPECT_EQ(len, s.size()) << cp;
+    }
+    for (const char* bad : {"\xE2\x82", "\xC1\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xFF"}) {
+        std::size_t len = 0;
+        EXPECT_EQ(DecodeUtf8(bad, 0, len), -1) << bad;
+        EXPECT_EQ(len, 1u) << bad;
+    }
+}
+
 TEST(Md5, KnownDigests)
 {
     EXPECT_EQ(Md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");

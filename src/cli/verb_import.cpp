@@ -15,6 +15,7 @@
 #include "core/construct/construct.h"
 #include "core/construct/loadrecordingfile.h"
 #include "core/recording/recording.h"
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/textimport/textfilehandler.h"
 #include "core/util/atomicfile.h"
@@ -126,10 +127,7 @@ int Run(TArgs& args)
         throw std::runtime_error(e.what());
     }
     const auto cannotOpen = [&](const std::string& why) {
-        std::string t = text(7);
-        if (auto p = t.find("%s"); p != std::string::npos)
-            t.replace(p, 2, in);
-        return std::runtime_error(t + "\n" + why);
+        return std::runtime_error(FormatMessage(text(7), {in}) + "\n" + why);
     };
 
     TRecording r;

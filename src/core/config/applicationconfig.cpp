@@ -1,6 +1,7 @@
 #include "core/config/applicationconfig.h"
 
 #include "core/config/configkeys.h"
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/util/atomicfile.h"
 #include "core/xml/xmlstream.h"
@@ -21,24 +22,6 @@ namespace vro {
 namespace {
 
 std::atomic<bool> gSaveFailureReported{false};
-
-// Fills the "%s" places of a message in order (the values are not formats).
-std::string FillPlaces(std::string_view format, const std::vector<std::string>& values)
-{
-    std::string out;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            if (next < values.size())
-                out += values[next];
-            ++next;
-            ++i;
-        } else {
-            out.push_back(format[i]);
-        }
-    }
-    return out;
-}
 
 // The file a "Reset options" close leaves: header lines and declaration only.
 bool IsResetShape(std::string_view content)
@@ -248,7 +231,7 @@ bool TApplicationConfig::Save(bool wasShutDown)
             const TLibraryTexts& t = LibraryTexts();
             const std::string folder = fileName_.parent_path().string();
             ui_->ShowWarning(t.ConfigSaveHeading,
-                             FillPlaces(t.ConfigSaveError, {fileName_.filename().string(), folder, ProgramName()}));
+                             FormatMessage(t.ConfigSaveError, {fileName_.filename().string(), folder, ProgramName()}));
         }
         return false;
     }
@@ -258,7 +241,7 @@ bool TApplicationConfig::RunStartupProtocol()
 {
     if (ui_ && damaged_ && !damageReported_) {
         damageReported_ = true;
-        std::string msg = FillPlaces(LibraryTexts().FileLoadError, {fileName_.string()});
+        std::string msg = FormatMessage(LibraryTexts().FileLoadError, {fileName_.string()});
         msg += "\n\n" + loadError_;
         if (!damagedBackup_.empty())
             msg += "\n\n" + damagedBackup_.string();

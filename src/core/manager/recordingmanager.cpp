@@ -7,6 +7,7 @@
 
 #include "core/config/configkeys.h"
 #include "core/construct/construct.h"
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/textimport/textfilehandler.h"
 #include "core/util/atomicfile.h"
@@ -17,15 +18,6 @@ namespace vro {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The first "%s" of a message text replaced by arg.
-std::string Format1(const std::string& pattern, const std::string& arg)
-{
-    const std::size_t p = pattern.find("%s");
-    if (p == std::string::npos)
-        return pattern;
-    return pattern.substr(0, p) + arg + pattern.substr(p + 2);
-}
 
 // An absolute, normalised form of a file name typed or chosen by the user,
 // so that later changes of the current folder do not move the file.
@@ -144,7 +136,7 @@ TRecording* TRecordingManager::OpenFile(const std::string& nameIn)
         LoadRecordingFile(name, *r);
     } catch (const std::exception& e) {
         lastError_ = e.what();
-        ui_.ShowMessage(Format1(text(7), name), TMsgIcon::Error);
+        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error);
         return nullptr;
     }
     // The dialogs start here and the document list names files relative to
@@ -192,7 +184,7 @@ TRecording* TRecordingManager::ImportTextFile(const std::string& nameIn)
         FillFromTextFile(*r, handler);
     } catch (const std::exception& e) {
         lastError_ = e.what();
-        ui_.ShowMessage(Format1(text(7), name), TMsgIcon::Error);
+        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error);
         return nullptr;
     }
     return &AddRecording(std::move(r));
@@ -270,7 +262,7 @@ bool TRecordingManager::SaveDetached(TRecording& r)
             chosen = *name;
             break;
         }
-        ShowError(Format1(text(10), *name));
+        ShowError(FormatMessage(text(10), {*name}));
     }
     r.FileName = chosen;
     r.NameConfirmed = true;
@@ -314,7 +306,7 @@ bool TRecordingManager::Close(TRecording* recording)
         return false;
     BeforeSave(*r);
     if (!r->Saved && !bulk_) {
-        const TMsgAnswer a = ui_.Ask(Format1(text(9), r->FileName), TMsgButtons::YesNoCancel, TMsgIcon::Question);
+        const TMsgAnswer a = ui_.Ask(FormatMessage(text(9), {r->FileName}), TMsgButtons::YesNoCancel, TMsgIcon::Question);
         if (a == TMsgAnswer::Cancel)
             return false;
         // A save that failed or was cancelled keeps the recording open.
@@ -500,7 +492,7 @@ std::optional<std::string> TRecordingManager::AskSeriesName()
         name = AbsoluteName(name);
         if (!SeriesExists(name))
             return name;
-        const TMsgAnswer a = ui_.Ask(Format1(text(8), name), TMsgButtons::YesNoCancel, TMsgIcon::Error);
+        const TMsgAnswer a = ui_.Ask(FormatMessage(text(8), {name}), TMsgButtons::YesNoCancel, TMsgIcon::Error);
         if (a == TMsgAnswer::Yes)
             return name;
         if (a == TMsgAnswer::Cancel)

@@ -9,6 +9,7 @@
 
 #include "core/recording/filebytes.h"
 
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/util/atomicfile.h"
 #include "core/util/charset.h"
@@ -33,14 +34,6 @@ constexpr std::size_t kHeaderSize = 80;
 constexpr std::size_t kHeaderCompare = 40;
 constexpr int kMaxRemarks = 100;
 constexpr std::uint8_t kSeparator = 0x1A;
-
-std::string Format1(const std::string& pattern, const std::string& arg)
-{
-    const std::size_t at = pattern.find("%s");
-    if (at == std::string::npos)
-        return pattern;
-    return pattern.substr(0, at) + arg + pattern.substr(at + 2);
-}
 
 [[noreturn]] void ShortFile(const std::string& what) { throw ERecording("Stream read error: " + what); }
 
@@ -492,7 +485,7 @@ void TRecording::SaveWithNameCheck()
         chosen = *name;
         if (chosen == FileName || Host->IsNameFree(chosen))
             break;
-        Host->ShowError(Format1(text(10), chosen));
+        Host->ShowError(FormatMessage(text(10), {chosen}));
     }
     NameConfirmed = true;
     if (chosen != FileName) {
@@ -644,7 +637,7 @@ void TRecording::ReadParameters(TXmlReader& r)
         throw ERecording("Illegal recording: HasSubTimes without HasTimeStamps");
     const std::int64_t sub = HasSubTimes ? 1 : 0;
     if (channels - sub == 0)
-        throw ERecording(Format1(text(7), FileName));
+        throw ERecording(FormatMessage(text(7), {FileName}));
     if (channels - sub < 0 || channels - sub > MaxChannels)
         throw ERecording("Illegal ChannelCount " + std::to_string(channels) + " (at most " +
                          std::to_string(MaxChannels + sub) + ")");

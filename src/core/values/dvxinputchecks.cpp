@@ -1,25 +1,13 @@
 // Input checks: a typed text checked against a range, with the message to show.
 #include "core/values/dvxdatautils.h"
 
+#include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/util/numeric.h"
 
 #include <cmath>
 
 namespace vro {
-
-namespace {
-
-// Replaces the first "%d" or "%s" of a message pattern by `value`.
-std::string Fill(std::string_view pattern, const std::string& value)
-{
-    for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
-        if (pattern[i] == '%' && (pattern[i + 1] == 'd' || pattern[i + 1] == 's'))
-            return std::string(pattern.substr(0, i)) + value + std::string(pattern.substr(i + 2));
-    return std::string(pattern);
-}
-
-} // namespace
 
 std::string CheckEmptyText(std::string& Text)
 {
@@ -45,14 +33,14 @@ std::string CheckFixValueText(std::string& Text, int Decimals, std::int64_t Min,
     const auto shown = [&](std::int64_t limit) { return std::to_string(limit / f); };
     const double guard = 68719476736.0 / static_cast<double>(f); // 2^36
     if (v > guard)
-        return Fill(t.GreaterThanError, shown(Max));
+        return FormatMessage(t.GreaterThanError, {shown(Max)});
     if (v < -guard)
-        return Fill(t.LessThanError, shown(Min));
+        return FormatMessage(t.LessThanError, {shown(Min)});
     const auto raw = static_cast<std::int64_t>(RoundHalfEven(v * static_cast<double>(f)));
     if (raw > Max)
-        return Fill(t.GreaterThanError, shown(Max));
+        return FormatMessage(t.GreaterThanError, {shown(Max)});
     if (raw < Min)
-        return Fill(t.LessThanError, shown(Min));
+        return FormatMessage(t.LessThanError, {shown(Min)});
     return {};
 }
 
@@ -67,9 +55,9 @@ std::string CheckDateText(std::string& Text, double MinDate, double MaxDate, con
         return t.InvalidDateError;
     // A date is compared by days: the day of MinDate itself is allowed.
     if (*d < std::floor(MinDate))
-        return Fill(t.DateTooEarlyError, DvxDateToText(MinDate, fs));
+        return FormatMessage(t.DateTooEarlyError, {DvxDateToText(MinDate, fs)});
     if (*d > MaxDate)
-        return Fill(t.DateTooLateError, DvxDateToText(MaxDate, fs));
+        return FormatMessage(t.DateTooLateError, {DvxDateToText(MaxDate, fs)});
     return {};
 }
 
@@ -96,9 +84,9 @@ std::string CheckDateTimeText(std::string& Text, double Min, double Max, const T
     // same moment by different arithmetic.
     const double slack = 0.5 / 86400000.0;
     if (*v < Min - slack)
-        return Fill(t.DateTimeTooEarlyError, DvxDateTimeToText(Min, fs));
+        return FormatMessage(t.DateTimeTooEarlyError, {DvxDateTimeToText(Min, fs)});
     if (*v > Max + slack)
-        return Fill(t.DateTimeTooLateError, DvxDateTimeToText(Max, fs));
+        return FormatMessage(t.DateTimeTooLateError, {DvxDateTimeToText(Max, fs)});
     return {};
 }
 
@@ -115,9 +103,9 @@ std::string CheckTimeSpanText(std::string& Text, std::int64_t Min, std::int64_t 
         return t.InvalidTimeSpanError;
     }
     if (v < Min)
-        return Fill(t.TimeSpanTooSmallError, DvxTimeSpanToStr(Min));
+        return FormatMessage(t.TimeSpanTooSmallError, {DvxTimeSpanToStr(Min)});
     if (v > Max)
-        return Fill(t.TimeSpanTooLargeError, DvxTimeSpanToStr(Max));
+        return FormatMessage(t.TimeSpanTooLargeError, {DvxTimeSpanToStr(Max)});
     return {};
 }
 

@@ -116,6 +116,10 @@ struct TSimProfile {
     // A..C on layout 5): the sub-channel count of each (0: an ordinary
     // sensor). Empty: the default, input B with one sub-channel.
     std::optional<std::vector<int>> SmartSubChannels;
+    // Inputs with a sensor plugged in, bit i for input i (A = bit 0); by
+    // default every input. An active record in automatic detection on an
+    // input without a sensor gives no channel.
+    std::uint32_t SensorInputs = 0xFFF;
     // Layout 4: the input (0..3) whose smart sensor is the CAN bus (R 52
     // answers "CAN-Bus"; its channels are the active CAN messages); -1: none.
     int CanBusInput = -1;

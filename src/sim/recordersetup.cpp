@@ -152,7 +152,8 @@ void TSimRecorder::FollowSensorBlock()
     if (!followSensors_)
         return;
     const TByteString& block = blocks_[100];
-    if (block == defaultSensorBlock_ && !profile_.SmartSubChannels && profile_.CanBusInput < 0) {
+    if (block == defaultSensorBlock_ && !profile_.SmartSubChannels && profile_.CanBusInput < 0 &&
+        (profile_.SensorInputs & 0xFFF) == 0xFFF) {
         channels_ = DefaultChannels();
         extremes_.clear();
         return;
@@ -205,7 +206,8 @@ void TSimRecorder::FollowSensorBlock()
                            TextAt(block, o + 52, 8)});
             continue;
         }
-        out.push_back(SensorOnInput(i, known));
+        if ((profile_.SensorInputs >> i) & 1u)
+            out.push_back(SensorOnInput(i, known));
     }
     channels_ = std::move(out);
     extremes_.clear();

@@ -1,5 +1,6 @@
 #include "sim/simrecorderfactory.h"
 
+#include "core/util/text.h"
 #include "sim/recorderfiles.h"
 #include "sim/simchannels.h"
 
@@ -99,6 +100,20 @@ std::vector<int> ParseSmart(const std::string& text)
     return counts;
 }
 
+// --sensors: "A,C,D" (the inputs with a sensor) or "none".
+std::uint32_t ParseSensors(const std::string& text)
+{
+    if (text == "none")
+        return 0;
+    std::uint32_t bits = 0;
+    for (const std::string& item : Split(text, ',')) {
+        if (item.size() != 1 || item[0] < 'A' || item[0] > 'L')
+            throw std::invalid_argument("--sensors: \"" + item + "\" is not an input A..L (or none)");
+        bits |= 1u << (item[0] - 'A');
+    }
+    return bits;
+}
+
 } // namespace
 
 const std::vector<TSimOption>& SimRecorderOptions()
@@ -154,6 +169,10 @@ const std::vector<TSimOption>& SimRecorderOptions()
          "A:3,B:1|none  smart sensors with that many sub-channels on inputs A..D (A..C on layout 5; default B:1); "
          "the channel list follows the sensor block",
          false},
+        {"--sensors",
+         "A,C,...|none  the inputs with a plain sensor plugged in (default all; a smart sensor of --smart "
+         "counts as one); an active input in automatic detection without a sensor gives no channel",
+         false},
         {"--can-bus-input",
          "LETTER  layout 4: the CAN bus on input A..D (R 52 \"CAN-Bus\", its channels the active "
          "CAN messages)",
@@ -201,6 +220,8 @@ std::shared_ptr<TSimRecorder> MakeSimRecorder(const TSimOptionValues& values)
         if (profile.ComVersion == 5 && (*profile.SmartSubChannels)[3] != 0)
             throw std::invalid_argument("--smart: layout 5 has smart sensors on A..C only");
     }
+    if (auto it = values.find("--sensors"); it != values.end())
+        profile.SensorInputs = ParseSensors(it->second);
     if (auto it = values.find("--can-bus-input"); it != values.end()) {
         const std::string& l = it->second;
         if (l.size() != 1 || l[0] < 'A' || l[0] > 'D')

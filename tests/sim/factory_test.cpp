@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <stdexcept>
 
 using namespace vro::sim;
@@ -48,7 +49,7 @@ TEST(MakeSimRecorder, RefusalsNameTheOption)
         {"--com-version", "6"},    {"--com-version", "3x"},   {"--remote-ms", "0"}, {"--recording-entries", "x"},
         {"--setup-entries", ":1"}, {"--faults", "R20:bogus"}, {"--channels", "71"}, {"--fw-bad-byte", "nonsense"},
         {"--smart", "E:1"},        {"--smart", "A:33"},       {"--smart", "A3"},    {"--can-bus-input", "B"},
-        {"--can-bus-input", "E"}};
+        {"--can-bus-input", "E"},  {"--sensors", "M"},        {"--sensors", "A,,B"}};
     for (const auto& [name, value] : bad) {
         try {
             MakeSimRecorder({{name, value}});
@@ -62,6 +63,23 @@ TEST(MakeSimRecorder, RefusalsNameTheOption)
     EXPECT_THROW(MakeSimRecorder({{"--online-interval-ms", "5"}, {"--online-interval-us", "500"}}),
                  std::invalid_argument);
     EXPECT_THROW(MakeSimRecorder({{"--recordings", "/nonexistent"}, {"--recording-entries", "A:1"}}), std::exception);
+}
+
+// --sensors unplugs the others: their active records in automatic
+// detection give no channel, a record in manual mode still gives its own,
+// a smart sensor counts as plugged in.
+TEST(MakeSimRecorder, SensorsOnlyOnTheNamedInputs)
+{
+    const auto r = MakeSimRecorder({{"--sensors", "A,C"}});
+    EXPECT_EQ(r->Profile().SensorInputs, 0b101u);
+    std::vector<int> inputs;
+    for (const auto& c : r->Channels())
+        inputs.push_back(c.Input);
+    EXPECT_EQ(inputs, (std::vector<int>{0, 1, 2})) << "A, B's smart sub-channel, C; D has no sensor";
+    EXPECT_TRUE(MakeSimRecorder({{"--sensors", "none"}, {"--smart", "none"}})->Channels().empty());
+    EXPECT_EQ(MakeSimRecorder({{"--sensors", "A,B,C,D,E,F,G,H,I,J,K,L"}})->Channels().size(),
+              MakeSimRecorder({})->Channels().size())
+        << "every input plugged is the default";
 }
 
 TEST(MakeSimRecorder, EveryOptionIsListedOnce)

@@ -203,6 +203,10 @@ int RunStart(TArgs& args)
         throw EUsage("--automatic takes --series BASE.vxrf");
     if (series && !c.AutomaticInEffect())
         throw EUsage("--series needs --automatic with a type that offers it (1, 3, or 2 with --save vro)");
+    // A "Save to PC" run here is one online run into --wait; its automatic
+    // repetition is the device window's.
+    if (series && !c.SaveToVro)
+        throw EUsage("--series is a series of remote recordings (--save vro); --save pc makes one run into --wait");
     for (const auto* p : {&wait, &series})
         if (*p && !HasExtension(**p, ".vxrf"))
             throw EUsage("unsupported output format \"" + **p + "\" (only .vxrf)");

@@ -140,6 +140,10 @@ TEST(VroDeviceRecord, ChecksRunsAndSeries)
     // Usage: a rate the PC list does not offer, type 3 on the PC.
     EXPECT_EQ(RunVroLine("device record check --save pc --rate 0.1ms" + r.port).second, 2);
     EXPECT_EQ(RunVroLine("device record check --save pc --type 3" + r.port).second, 2);
+    EXPECT_EQ(
+        RunVroLine("device record start --save pc --type 1 --automatic --series s.vxrf --wait w.vxrf" + r.port).second,
+        2)
+        << "a series is the remote recorder's";
 
     // One remote run read out.
     const std::string one = (r.dir / "one.vxrf").string();

@@ -117,6 +117,28 @@ private slots:
         }
     }
 
+    // A block title opens its editor over the whole page, and the editor
+    // follows the page when the window is resized. The trigger editor reads
+    // the channel list its summaries and decimals come from.
+    void blockTitleOpensItsEditorOverThePage()
+    {
+        TRig rig(3);
+        QVERIFY(rig.page);
+        rig.form->resize(700, 500);
+        QTest::mouseClick(rig.page->BlockTitle(TVroSetupBlock::Triggers), Qt::LeftButton);
+        QWidget* editor = rig.page->Editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->objectName(), QStringLiteral("TVro8TriggerSetupFrame"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->geometry(), rig.page->rect());
+        QVERIFY(rig.page->RefreshNeeded());
+        QCOMPARE(rig.manager->Device().Measurement.ChannelCount(), static_cast<int>(rig.recorder->Channels().size()));
+        const int before = rig.page->width();
+        rig.form->resize(1000, 700);
+        QTRY_VERIFY(rig.page->width() > before);
+        QCOMPARE(editor->geometry(), rig.page->rect());
+    }
+
     void saveToVroAsksForAMatchAndLoadFromVroLoads()
     {
         TRig rig(3);

@@ -194,6 +194,11 @@ const std::vector<TVerb>& Verbs()
          "run a simulated recorder on a pseudo-terminal; prints the device path to open. Its trigger block has "
          "event 1 active with Source 0 (released by hand), so online runs of types 1 and 2 offer the Trigger",
          VerbSimulate},
+        {"stats", "stats FILE [--from T] [--to T] [--channel K ...] [--json]",
+         "statistics of the samples from T to T (times as the table shows them; default all) of channels K "
+         "(0 = first; default all): count, missing, min, max, peak-to-peak, mean, RMS, standard deviation, "
+         "integral, slope, first positions of min and max",
+         VerbStats},
         {"template", "template TEMPLATE [--name NAME] [--number N] [--date YYYY-MM-DDTHH:MM:SS] [--json]",
          "prints the file name a file-name template gives (placeholders %Name, %Nr:D, %Date, %Time)", VerbTemplate},
         {"texts", "texts [--language de|en|fr] [--json] [N...]",

@@ -152,6 +152,9 @@ int VerbSevenseg(TArgs& args);
 // verb_simulate.cpp
 int VerbSimulate(TArgs& args);
 
+// verb_stats.cpp
+int VerbStats(TArgs& args);
+
 // verb_template.cpp
 int VerbTemplate(TArgs& args);
 

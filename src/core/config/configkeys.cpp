@@ -138,6 +138,7 @@ const std::vector<TKeyInfo>& Registry()
         b(kRemarkIsUnderlined);
         i(kScaleRaster);
         b(kScaleTogether);
+        b(kRangeStatisticsShown);
         return t;
     }();
     return table;

@@ -147,6 +147,9 @@ inline constexpr TBoolKey kRemarkIsUnderlined{"RemarkPreSettings", "IsUnderlined
 inline constexpr TIntKey kScaleRaster{"ScaleSettings", "ScaleRaster", 0};
 inline constexpr TBoolKey kScaleTogether{"ScaleSettings", "ScaleTogether", false};
 
+// ---- RangeStatistics: whether the delta tracker opens its statistics window.
+inline constexpr TBoolKey kRangeStatisticsShown{"RangeStatistics", "Shown", false};
+
 // The whole registry as a table (for listing and checks); dynamic keys
 // (window placement, recent files) are not in it.
 enum class TKeyType { Bool, Int, String };

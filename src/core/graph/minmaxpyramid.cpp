@@ -244,6 +244,76 @@ TMinMax TMinMaxPyramid::Query(std::span<const std::int32_t> data, std::int64_t f
     return Only(r, want);
 }
 
+std::int64_t TMinMaxPyramid::FindFirst(std::span<const std::int32_t> data, std::int64_t first, std::int64_t last,
+                                       std::int32_t value, EWant want) const
+{
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, static_cast<std::int64_t>(std::min(data.size(), count_)));
+    if (first >= last || want == EWant::Both || value == kNoValue)
+        return -1;
+    const bool min = want == EWant::Min;
+    auto scan = [&](std::int64_t a, std::int64_t b) -> std::int64_t {
+        for (std::int64_t i = a; i < b; ++i)
+            if (data[static_cast<std::size_t>(i)] == value)
+                return i;
+        return -1;
+    };
+    auto holds = [&](int k, std::int64_t block) {
+        const auto& l = levels_[static_cast<std::size_t>(k)];
+        return (min ? l.Min : l.Max)[static_cast<std::size_t>(block)] == value;
+    };
+    // Down from a block of level k that holds the value to its first sample
+    // with it: at each level the first of its children that holds it.
+    auto descend = [&](int k, std::int64_t block) -> std::int64_t {
+        for (; k > 0; --k) {
+            const std::int64_t end =
+                std::min<std::int64_t>((block + 1) * FanOut, static_cast<std::int64_t>(levels_[k - 1].Size()));
+            std::int64_t c = block * FanOut;
+            while (c < end && !holds(k - 1, c))
+                ++c;
+            if (c == end)
+                return -1; // not the extreme the pyramid holds
+            block = c;
+        }
+        const std::int64_t a = block * BlockSize;
+        return scan(a, std::min<std::int64_t>(a + BlockSize, last));
+    };
+    auto run = [&](int k, std::int64_t a, std::int64_t b) -> std::int64_t {
+        for (std::int64_t blk = a; blk < b; ++blk)
+            if (holds(k, blk))
+                return descend(k, blk);
+        return -1;
+    };
+    // The pieces as Query cuts them: whole blocks [a[k], b[k]) per level up
+    // to the coarsest level t that has any.
+    constexpr int kMaxLevels = 16;
+    std::int64_t a[kMaxLevels], b[kMaxLevels];
+    int t = -1;
+    int shift = BlockShift;
+    for (int k = 0; k < static_cast<int>(levels_.size()) && k < kMaxLevels; ++k, shift += 3) {
+        a[k] = (first + (std::int64_t(1) << shift) - 1) >> shift;
+        b[k] = last >> shift;
+        if (a[k] >= b[k])
+            break;
+        t = k;
+    }
+    if (t < 0)
+        return scan(first, last);
+    // Left to right: the samples before level 0's run, each level's left
+    // run upwards, the top run, each level's right run downwards, the
+    // samples after level 0's run.
+    std::int64_t at = scan(first, a[0] * BlockSize);
+    for (int k = 0; at < 0 && k < t; ++k)
+        at = run(k, a[k], a[k + 1] * FanOut);
+    if (at < 0)
+        at = run(t, a[t], b[t]);
+    for (int k = t - 1; at < 0 && k >= 0; --k)
+        at = run(k, b[k + 1] * FanOut, b[k]);
+    if (at < 0)
+        at = scan(b[0] * BlockSize, last);
+    return at;
+}
+
 void TMinMaxPyramid::Prefetch(std::span<const std::int32_t> data, std::int64_t boundary) const
 {
     if (boundary <= 0 || boundary >= static_cast<std::int64_t>(std::min(data.size(), count_)))

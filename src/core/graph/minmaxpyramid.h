@@ -73,6 +73,14 @@ public:
     TMinMax Query(std::span<const std::int32_t> data, std::int64_t first, std::int64_t last,
                   const TQuantizer* same = nullptr, EWant want = EWant::Both) const;
 
+    // The first index in data[first, last) that holds `value`, which must be
+    // the range's minimum (want Min) or maximum (want Max) as Query gives it;
+    // -1 when no sample there holds it. Walks the pieces a query takes from
+    // left to right and descends into the first block whose extreme is the
+    // value, so it reads about one block per level.
+    std::int64_t FindFirst(std::span<const std::int32_t> data, std::int64_t first, std::int64_t last,
+                           std::int32_t value, EWant want) const;
+
     // Asks the memory for the block extremes that queries ending or starting
     // at sample index `boundary` read on the two finest levels, so that a
     // caller walking along adjacent windows can overlap these reads with its

@@ -1,5 +1,7 @@
 #include "core/graph/pyramidcache.h"
 
+#include <algorithm>
+
 namespace vro::graph {
 
 namespace {
@@ -33,6 +35,8 @@ const TMinMaxPyramid& TPyramidCache::For(int slot, std::span<const std::int32_t>
     const std::uint64_t print = Fingerprint(data);
     if (e.Data != data.data() || data.size() < e.Size || (data.size() == e.Size && print != e.Print)) {
         e.Pyramid.Build(data);
+        e.HasSums = false;
+        e.RangeSums = {};
     } else if (data.size() != e.Size) {
         e.Pyramid.Extend(data);
     }
@@ -42,12 +46,25 @@ const TMinMaxPyramid& TPyramidCache::For(int slot, std::span<const std::int32_t>
     return e.Pyramid;
 }
 
+const TRangeSumIndex& TPyramidCache::Sums(int slot, std::span<const std::int32_t> data)
+{
+    For(slot, data);
+    TEntry& e = *entries_[static_cast<std::size_t>(std::max(slot, 0))];
+    if (!e.HasSums) {
+        e.RangeSums.Build(data);
+        e.HasSums = true;
+    } else if (e.RangeSums.SampleCount() != data.size()) {
+        e.RangeSums.Extend(data);
+    }
+    return e.RangeSums;
+}
+
 std::size_t TPyramidCache::MemoryBytes() const
 {
     std::size_t s = 0;
     for (const auto& e : entries_)
         if (e)
-            s += e->Pyramid.MemoryBytes();
+            s += e->Pyramid.MemoryBytes() + e->RangeSums.MemoryBytes();
     return s;
 }
 

@@ -17,7 +17,7 @@ namespace vro {
 enum class TTextLanguage { German, English, French };
 
 // Number of entries of each main text table (numbers 0 to kTextCount - 1).
-inline constexpr int kTextCount = 1341;
+inline constexpr int kTextCount = 1356;
 
 // The marker text of numbers that are no longer used.
 inline constexpr std::string_view kFreeText = "!free!";
@@ -27,7 +27,7 @@ inline constexpr std::string_view kFreeText = "!free!";
 void SelectTextLanguage(std::string_view code);
 TTextLanguage TextLanguage();
 
-// Main-table text n of the active table. Numbers outside 0..1340 give
+// Main-table text n of the active table. Numbers outside 0..kTextCount - 1 give
 // "TextErr-" followed by n in decimal; it never fails.
 std::string text(int n);
 // The same for a given table, independent of the selection.

@@ -1346,6 +1346,21 @@ const char* const kMainTextsDe[kTextCount] = {
     /* 1338 */ "Der Ordner %s enthält keine Aufnahmen",
     /* 1339 */ "Zusammengeführte Aufnahmen speichern?",
     /* 1340 */ "VX-Aufnahme(*.vxrf; *.vrf)|*.vxrf;*.vrf",
+    /* 1341 */ "Statistik",
+    /* 1342 */ "Kanal",
+    /* 1343 */ "Messwerte",
+    /* 1344 */ "Minimum",
+    /* 1345 */ "Maximum",
+    /* 1346 */ "Spitze-Spitze",
+    /* 1347 */ "Mittelwert",
+    /* 1348 */ "Effektivwert",
+    /* 1349 */ "Standardabweichung",
+    /* 1350 */ "Integral",
+    /* 1351 */ "Steigung",
+    /* 1352 */ "Zeit des Minimums",
+    /* 1353 */ "Zeit des Maximums",
+    /* 1354 */ "Kopieren",
+    /* 1355 */ "Von %s bis %s (%s)",
 };
 
 } // namespace vro::textdata

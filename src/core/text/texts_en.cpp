@@ -1346,6 +1346,21 @@ const char* const kMainTextsEn[kTextCount] = {
     /* 1338 */ "The directory %s does not contain any recordings",
     /* 1339 */ "Save merged recordings?",
     /* 1340 */ "VX Recording(*.vxrf; *.vrf)|*.vxrf;*.vrf",
+    /* 1341 */ "Statistics",
+    /* 1342 */ "Channel",
+    /* 1343 */ "Values",
+    /* 1344 */ "Minimum",
+    /* 1345 */ "Maximum",
+    /* 1346 */ "Peak-to-peak",
+    /* 1347 */ "Mean",
+    /* 1348 */ "RMS",
+    /* 1349 */ "Std. deviation",
+    /* 1350 */ "Integral",
+    /* 1351 */ "Slope",
+    /* 1352 */ "Time of minimum",
+    /* 1353 */ "Time of maximum",
+    /* 1354 */ "Copy",
+    /* 1355 */ "From %s to %s (%s)",
 };
 
 } // namespace vro::textdata

@@ -1346,6 +1346,21 @@ const char* const kMainTextsFr[kTextCount] = {
     /* 1338 */ "Le dossier %s ne contient aucun enregistrement",
     /* 1339 */ "Enregistrer les enregistrements fusionnés ?",
     /* 1340 */ "Enregistrement VX(*.vxrf; *.vrf)|*.vxrf;*.vrf",
+    /* 1341 */ "Statistiques",
+    /* 1342 */ "Canal",
+    /* 1343 */ "Valeurs",
+    /* 1344 */ "Minimum",
+    /* 1345 */ "Maximum",
+    /* 1346 */ "Crête à crête",
+    /* 1347 */ "Moyenne",
+    /* 1348 */ "Valeur efficace",
+    /* 1349 */ "Écart type",
+    /* 1350 */ "Intégrale",
+    /* 1351 */ "Pente",
+    /* 1352 */ "Temps du minimum",
+    /* 1353 */ "Temps du maximum",
+    /* 1354 */ "Copier",
+    /* 1355 */ "De %s à %s (%s)",
 };
 
 } // namespace vro::textdata

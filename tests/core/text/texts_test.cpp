@@ -88,7 +88,8 @@ TEST(MainTexts, OutOfRangeNumbersAndLanguageCodes)
     EXPECT_EQ(text(0), "!free!");
     EXPECT_EQ(text(1340), "VX Recording(*.vxrf; *.vrf)|*.vxrf;*.vrf");
     EXPECT_EQ(text(-1), "TextErr--1");
-    EXPECT_EQ(text(1341), "TextErr-1341");
+    EXPECT_EQ(text(1355), "From %s to %s (%s)");
+    EXPECT_EQ(text(kTextCount), "TextErr-" + std::to_string(kTextCount));
     EXPECT_EQ(text(-2147483647 - 1), "TextErr--2147483648");
     SelectTextLanguage("de");
     EXPECT_EQ(TextLanguage(), TTextLanguage::German);

@@ -17,6 +17,10 @@
 #include "core/graph/graphrender.h"
 #include "core/graph/graphview.h"
 
+namespace vro {
+class TApplicationConfig;
+}
+
 namespace vro::app {
 
 class TGraphTool;
@@ -48,6 +52,9 @@ public:
     // (the right ends of the pane's Tracker and Navigation labels).
     std::function<QPoint()> TrackerAnchor;
     std::function<QPoint()> NavigatorAnchor;
+    // The program's configuration (tool windows keep their state and
+    // placement there); none in bare tests.
+    vro::TApplicationConfig* Config = nullptr;
     // After a tool changed the view (zoom, pan): the pane lays out anew.
     std::function<void()> OnViewChanged;
     // After a full redraw, which adds the view to the recording's history.

@@ -8,8 +8,12 @@
 
 #include "app/graph/graph.h"
 #include "app/graph/qtgraphcanvas.h"
+#include "app/graph/rangestatsform.h"
+#include "app/main/placement.h"
 #include "app/graph/remarktool.h"
 #include "app/graph/trackerform.h"
+#include "core/config/applicationconfig.h"
+#include "core/config/configkeys.h"
 #include "core/graph/axislogic.h"
 
 namespace vro::app {
@@ -502,12 +506,15 @@ TDeltaTracker::TDeltaTracker(TGraph& owner) : TGraphTool(owner)
     }
     form_->OnChange = [this] { MoveTo(form_->Value1, form_->Value2); };
     form_->OnCloseRequest = [this] { View().SetTool(0); };
+    form_->OnStatisticsClick = [this] { ShowStatistics(!stats_); };
     form_->SetValue1(form_->MinIndex, false);
     // The second cursor starts at sample 0, kept inside the window.
     form_->SetValue2(0, false);
     if (owner_.TrackerAnchor)
         form_->PlaceAt(owner_.TrackerAnchor());
     form_->show();
+    if (owner_.Config && cfg::Read(owner_.Config->List(), cfg::kRangeStatisticsShown))
+        ShowStatistics(true);
     MoveTo(form_->Value1, form_->Value2);
 }
 
@@ -516,8 +523,41 @@ TDeltaTracker::~TDeltaTracker()
     if (form_) {
         form_->OnChange = nullptr;
         form_->OnCloseRequest = nullptr;
+        form_->OnStatisticsClick = nullptr;
         form_->hide();
     }
+    // Closes with the tool; the choice stays for the next delta tracker.
+    if (stats_) {
+        if (owner_.Config)
+            StoreWindowPlacement(*owner_.Config, QStringLiteral("StatisticsForm"), stats_.get());
+        stats_->OnCloseRequest = nullptr;
+        stats_->hide();
+    }
+}
+
+void TDeltaTracker::ShowStatistics(bool shown)
+{
+    if (owner_.Config)
+        cfg::Write(owner_.Config->List(), cfg::kRangeStatisticsShown, shown);
+    if (!shown) {
+        if (stats_) {
+            if (owner_.Config)
+                StoreWindowPlacement(*owner_.Config, QStringLiteral("StatisticsForm"), stats_.get());
+            stats_->OnCloseRequest = nullptr;
+            stats_->hide();
+            // This may run inside the window's own close event.
+            stats_.release()->deleteLater();
+        }
+        return;
+    }
+    if (stats_)
+        return;
+    stats_ = std::make_unique<TRangeStatsForm>(&owner_);
+    stats_->OnCloseRequest = [this] { ShowStatistics(false); };
+    if (owner_.Config)
+        RestoreWindowPlacement(*owner_.Config, QStringLiteral("StatisticsForm"), stats_.get());
+    stats_->Update(View());
+    stats_->show();
 }
 
 void TDeltaTracker::MoveTo(std::int32_t a, std::int32_t b)
@@ -531,6 +571,8 @@ void TDeltaTracker::MoveTo(std::int32_t a, std::int32_t b)
     form_->TimeLabel->setText(QString::fromStdString(graph::TrackerTimeText(v, a)));
     form_->TimeLabel2->setText(QString::fromStdString(graph::TrackerTimeText(v, b)));
     form_->DiffTimeLabel->setText(QString::fromStdString(graph::TrackerDiffText(v)));
+    if (stats_)
+        stats_->Update(v);
 }
 
 void TDeltaTracker::GrabTest(int x)

@@ -17,6 +17,7 @@ namespace vro::app {
 class TGraph;
 class TTrackerForm;
 class TNavigatorForm;
+class TRangeStatsForm;
 
 class TGraphTool {
 public:
@@ -138,11 +139,17 @@ public:
     void ShowOverlay(QPainter& p) override;
     void MoveTo(std::int32_t a, std::int32_t b);
     TTrackerForm* Form() const { return form_.get(); }
+    // The statistics window while it is open.
+    TRangeStatsForm* StatsForm() const { return stats_.get(); }
+    // Opens or closes it (the Statistics label); the choice is kept for
+    // the next delta tracker.
+    void ShowStatistics(bool shown);
     bool GrabC1 = false, GrabC2 = false;
 
 private:
     void GrabTest(int x);
     std::unique_ptr<TTrackerForm> form_;
+    std::unique_ptr<TRangeStatsForm> stats_;
 };
 
 class TNavigator : public TGraphTool {

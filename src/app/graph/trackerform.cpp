@@ -101,6 +101,15 @@ TTrackerForm::TTrackerForm(bool twoCursors, QWidget* parent)
         g->addWidget(TimeLabel2, 2, 4);
         g->addWidget(diffCaption, 3, 0);
         g->addWidget(DiffTimeLabel, 3, 2, 1, 3);
+        StatisticsLabel = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(Txt(1341).toHtmlEscaped()), this);
+        StatisticsLabel->setObjectName(QStringLiteral("StatisticsLabel")); // 1341: Statistics
+        StatisticsLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        StatisticsLabel->setCursor(Qt::PointingHandCursor);
+        connect(StatisticsLabel, &QLabel::linkActivated, this, [this] {
+            if (OnStatisticsClick)
+                OnStatisticsClick();
+        });
+        g->addWidget(StatisticsLabel, 4, 0, 1, 5);
         arrows << minus2 << plus2;
         connect(Edit1, &QLineEdit::textChanged, this, [this] { EditChanged(1); });
         Edit1->installEventFilter(this);

@@ -3,7 +3,8 @@
 // TTrackerForm holds one or two sample indices (cursors) within the visible
 // window, moved by typing, by the "<" and ">" labels (one step, then after a
 // second 20 steps a second while held), by the arrow keys and by the step
-// list; every change notifies the tool. TNavigatorForm turns arrow keys into
+// list; every change notifies the tool. In two-cursor mode its Statistics
+// label opens the statistics window of the stretch between the cursors. TNavigatorForm turns arrow keys into
 // pan steps (zoom steps with Shift) of a tenth.
 #pragma once
 
@@ -45,8 +46,12 @@ public:
     QLabel* TimeLabel = nullptr;
     QLabel* TimeLabel2 = nullptr;
     QLabel* DiffTimeLabel = nullptr;
+    // Two-cursor mode: the clickable label that opens and closes the
+    // statistics window.
+    QLabel* StatisticsLabel = nullptr;
 
     std::function<void()> OnChange;
+    std::function<void()> OnStatisticsClick;
     std::function<void()> OnCloseRequest;
 
 protected:

@@ -179,6 +179,7 @@ void TMainForm::BuildLayout()
     stack->setSpacing(0);
     blankShape_ = MakePanel(QStringLiteral("BlankShape"), WindowBackgroundColor(), rightPanel_);
     graphicFrame_ = new TGraphicFrame(rightPanel_);
+    graphicFrame_->Graph()->Config = config_.get();
     tableFrame_ = new TTableFrame(rightPanel_);
     propertiesFrame_ = new TPropertiesFrame(rightPanel_);
     descriptionFrame_ = new TDescriptionFrame(rightPanel_);

@@ -3,9 +3,13 @@
 #include "app/devicewin/vro8setupframe.h"
 #include "app/devicewin/vroform.h"
 #include "app/devicewin/vropage.h"
+#include "app/graph/graph.h"
 #include "app/graph/graphicframe.h"
+#include "app/graph/graphtools.h"
 #include "app/graph/overlayform.h"
 #include "app/graph/pictureform.h"
+#include "app/graph/rangestatsform.h"
+#include "app/graph/trackerform.h"
 #include "app/graph/remarkforms.h"
 #include "app/graph/settingsforms.h"
 #include "app/main/documents.h"
@@ -135,6 +139,25 @@ void RegisterShowForms()
             n = -1;
         const int x = n < 0 ? v.XExtent / 2 : -1, y = n < 0 ? v.YExtent / 2 : -1;
         return new TRemarkToolForm(v, n, x, y, &main);
+    });
+    // The delta tracker's statistics window over the active recording, the
+    // cursors at a fifth and at four fifths of the visible window.
+    RegisterShowForm(QStringLiteral("TRangeStatsForm"), [](TMainForm& main) -> QWidget* {
+        graph::TGraphicView& v = main.GraphicFrame()->View();
+        if (!v.Recording || !v.Recording->Time)
+            return nullptr;
+        if (v.ActiveTool != graph::toolDeltaTracker)
+            v.SetTool(graph::toolDeltaTracker);
+        auto* tool = dynamic_cast<TDeltaTracker*>(main.GraphicFrame()->Graph()->Tool());
+        if (!tool)
+            return nullptr;
+        const auto& t = *v.Recording->Time;
+        const std::int32_t span = t.LastIndex - t.FirstIndex;
+        tool->Form()->SetValue1(t.FirstIndex + span / 5, false);
+        tool->Form()->SetValue2(t.FirstIndex + span * 4 / 5, false);
+        tool->ShowStatistics(true);
+        tool->MoveTo(tool->Form()->Value1, tool->Form()->Value2);
+        return tool->StatsForm();
     });
     RegisterShowForm(QStringLiteral("TRemarkListForm"), [](TMainForm& main) -> QWidget* {
         graph::TGraphicView& v = main.GraphicFrame()->View();

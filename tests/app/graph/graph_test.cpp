@@ -2,6 +2,8 @@
 // recordings, mouse-driven zoom and pan, each tool's readout after a
 // scripted mouse path, keys, the legend click and the snapshot list.
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -14,10 +16,15 @@
 #include "app/graph/graphicframe.h"
 #include "app/graph/graphtools.h"
 #include "app/graph/qtgraphcanvas.h"
+#include "app/graph/rangestatsform.h"
 #include "app/graph/snapshotforms.h"
 #include "app/graph/trackerform.h"
 #include "app/table/tableframe.h"
+#include "core/analysis/rangestats.h"
+#include "core/config/applicationconfig.h"
+#include "core/config/configkeys.h"
 #include "core/graph/axislogic.h"
+#include "core/text/texts.h"
 #include "core/values/vro8utils.h"
 
 using namespace vro;
@@ -338,6 +345,61 @@ private slots:
         QTest::mouseRelease(G(), Qt::LeftButton, {}, QPoint(xa + 50, 40));
         QCOMPARE(V().Cursor2, c2);
         QCOMPARE(V().Cursor1, t.RelativeToIndex(static_cast<double>(xa + 50) / W()));
+    }
+
+    void statisticsWindowFollowsTheCursorsAndIsRemembered()
+    {
+        Open(3, 1000);
+        rec->XAxisIndex = -1;
+        TApplicationConfig config(QDir::temp().filePath(QStringLiteral("vro-stats-test.xml")).toStdString());
+        G()->Config = &config;
+        V().SetTool(toolDeltaTracker);
+        auto* tool = dynamic_cast<TDeltaTracker*>(G()->Tool());
+        QVERIFY(tool);
+        QVERIFY(!tool->StatsForm()); // shut by default
+        QVERIFY(tool->Form()->StatisticsLabel);
+        emit tool->Form()->StatisticsLabel->linkActivated(QStringLiteral("#"));
+        TRangeStatsForm* stats = tool->StatsForm();
+        QVERIFY(stats);
+        QVERIFY(cfg::Read(config.List(), cfg::kRangeStatisticsShown));
+        QCOMPARE(stats->Grid->rowCount(), 3);
+        // A drag: the rows follow every move of the mouse.
+        QTest::mousePress(G(), Qt::LeftButton, {}, QPoint(W() / 5, 40));
+        for (int x : {W() / 3, W() / 2}) {
+            QTest::mouseMove(G(), QPoint(x, 40));
+            const auto expected = analysis::ComputeRangeStats(*rec, 1, V().Cursor1, V().Cursor2, false);
+            QCOMPARE(stats->Grid->item(1, 1)->text(), QString::number(expected.Count));
+            QCOMPARE(stats->Grid->item(1, 2)->text().toStdString(), RawToText(*expected.MinRaw, 1));
+        }
+        QTest::mouseRelease(G(), Qt::LeftButton, {}, QPoint(W() / 2, 40));
+        // Typing a cursor index recomputes too.
+        tool->Form()->Edit1->setText(QStringLiteral("999"));
+        QCOMPARE(V().Cursor2, 999);
+        QVERIFY(stats->RangeLabel->text().contains(QString::fromStdString(rec->Time->IndexToText(999))));
+        stats->Copy();
+        QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), stats->Table().CopyText());
+        // The close box shuts it and the choice is kept; the next delta
+        // tracker opens it again when it was left open.
+        stats->close();
+        QVERIFY(!tool->StatsForm());
+        QVERIFY(!cfg::Read(config.List(), cfg::kRangeStatisticsShown));
+        tool->ShowStatistics(true);
+        V().SetTool(0);
+        QVERIFY(!G()->Tool());
+        V().SetTool(toolDeltaTracker);
+        tool = dynamic_cast<TDeltaTracker*>(G()->Tool());
+        QVERIFY(tool && tool->StatsForm());
+        QVERIFY(config.RestorePlacement("StatisticsForm").has_value());
+        // The captions come from the text table in the selected language.
+        for (const char* code : {"de", "fr", "en"}) {
+            SelectTextLanguage(code);
+            TRangeStatsForm form;
+            form.Update(V());
+            QCOMPARE(form.windowTitle().toStdString(), text(1341));
+            QCOMPARE(form.Grid->horizontalHeaderItem(3)->text().toStdString(), text(1345));
+            QCOMPARE(form.CopyButton->text().toStdString(), text(1354));
+        }
+        G()->Config = nullptr;
     }
 
     void navigatorKeysPanAndZoomByATenth()

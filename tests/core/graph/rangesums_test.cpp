@@ -72,8 +72,9 @@ TEST(RangeSumIndex, EveryRangeBetweenBlockEdgesEqualsThePlainPass)
             const auto edges = Edges(static_cast<std::int64_t>(n));
             for (std::int64_t a : edges)
                 for (std::int64_t b : edges)
-                    if (a < b)
+                    if (a < b) {
                         ASSERT_EQ(index.Query(d, a, b), Plain(d, a, b)) << wide << " " << n << " " << a << " " << b;
+                    }
             // One sample, and ranges inside one block.
             for (std::int64_t a = 0; a + 1 < static_cast<std::int64_t>(n); a += 997) {
                 ASSERT_EQ(index.Query(d, a, a + 1), Plain(d, a, a + 1));
@@ -101,8 +102,9 @@ TEST(RangeSumIndex, ExtendingEqualsAFreshBuildAndTheCacheFollowsTheArray)
         const auto n = static_cast<std::int64_t>(d.size());
         for (std::int64_t a : Edges(n))
             for (std::int64_t b : Edges(n))
-                if (a < b)
+                if (a < b) {
                     ASSERT_EQ(grown.Query(d, a, b), fresh.Query(d, a, b)) << a << " " << b;
+                }
     }
     // The cache extends a grown array and rebuilds one changed in place
     // once cleared.

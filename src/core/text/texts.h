@@ -17,7 +17,7 @@ namespace vro {
 enum class TTextLanguage { German, English, French };
 
 // Number of entries of each main text table (numbers 0 to kTextCount - 1).
-inline constexpr int kTextCount = 1356;
+inline constexpr int kTextCount = 1406;
 
 // The marker text of numbers that are no longer used.
 inline constexpr std::string_view kFreeText = "!free!";

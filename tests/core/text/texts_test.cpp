@@ -23,8 +23,13 @@ namespace {
 
 const TTextLanguage kLanguages[] = {TTextLanguage::German, TTextLanguage::English, TTextLanguage::French};
 
-const std::set<int> kFree = {0,  3,   24,  41,  42,  43,  57,  58,  66,  70,  85,
-                             95, 114, 120, 147, 156, 274, 281, 282, 284, 289, 452};
+const std::set<int> kFree = [] {
+    std::set<int> s = {0, 3, 24, 41, 42, 43, 57, 58, 66, 70, 85, 114, 147, 156, 274, 281, 282, 284, 289, 452};
+    // The gaps between the blocks of the statistics, spectrum and recovery windows.
+    for (int n : {1356, 1357, 1358, 1359, 1360, 1389, 1390})
+        s.insert(n);
+    return s;
+}();
 
 std::set<int> EmptySlots()
 {
@@ -89,6 +94,8 @@ TEST(MainTexts, OutOfRangeNumbersAndLanguageCodes)
     EXPECT_EQ(text(1340), "VX Recording(*.vxrf; *.vrf)|*.vxrf;*.vrf");
     EXPECT_EQ(text(-1), "TextErr--1");
     EXPECT_EQ(text(1355), "From %s to %s (%s)");
+    EXPECT_EQ(text(95), "Spectrum...");
+    EXPECT_EQ(text(1405), "The measurement is in use by a running program.");
     EXPECT_EQ(text(kTextCount), "TextErr-" + std::to_string(kTextCount));
     EXPECT_EQ(text(-2147483647 - 1), "TextErr--2147483648");
     SelectTextLanguage("de");

@@ -29,6 +29,7 @@
 #include "core/print/recordingprinter.h"
 #include "core/print/vxcanvas.h"
 #include "core/text/texts.h"
+#include "benchrecording.h"
 #include "figures.h"
 
 using namespace vro;
@@ -36,37 +37,13 @@ using namespace vro;
 namespace {
 
 constexpr int kChannels = 32;
-constexpr double kTwoPi = 6.283185307179586;
 
 std::unique_ptr<TRecording> MakeRecording(int samples)
 {
-    auto r = std::make_unique<TRecording>();
+    auto r = bench::MakeBenchRecording({.Channels = kChannels, .Samples = samples});
     r->FileName = "/tmp/bench.vxrf";
-    r->ChannelCount = kChannels;
-    r->RecordCount = samples;
-    r->SampleRate = 1;
-    r->CreateChannelObjects();
-    std::uint32_t seed = 12345;
-    for (int c = 0; c < kChannels; ++c) {
-        auto& ch = r->Channel(c);
-        ch.DeviceName = "C" + std::to_string(c);
-        ch.MeasureUnit = "bar";
-        ch.Decimals = 1;
-        ch.FullLoRange = ch.CurrentLoRange = 0;
-        ch.FullHiRange = ch.CurrentHiRange = 10000;
-        ch.ColorIndex = c % 10;
-        for (int i = 0; i < samples; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            // The same picture for both sizes: channel c makes (c + 1) / 4
-            // periods over the recording, plus noise.
-            const double slow = std::sin(kTwoPi * (c + 1) / 4.0 * i / samples);
-            ch.Values[static_cast<std::size_t>(i)] =
-                5000 + static_cast<int>(3000 * slow) + static_cast<int>(seed >> 24) - 128;
-        }
-    }
     r->LeftYAxis = 0x0000FFFF;
     r->RightYAxis = static_cast<std::int32_t>(0xFFFF0000u);
-    r->Time->ResetRange();
     r->Saved = true;
     return r;
 }

@@ -17,6 +17,7 @@
 #include "app/graph/qtgraphcanvas.h"
 #include "core/graph/graphrender.h"
 #include "core/graph/graphview.h"
+#include "benchrecording.h"
 #include "figures.h"
 
 using namespace vro;
@@ -25,37 +26,11 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr double kTwoPi = 6.283185307179586;
 
 std::unique_ptr<TRecording> MakeRecording(int samples)
 {
-    auto r = std::make_unique<TRecording>();
-    r->ChannelCount = kChannels;
-    r->RecordCount = samples;
-    r->HasMinMaxValues = true;
+    auto r = bench::MakeBenchRecording({.Channels = kChannels, .Samples = samples, .MinMax = true, .Unit = ""});
     r->ShowTableMinMax = 1; // every envelope drawn
-    r->SampleRate = 1;
-    r->CreateChannelObjects();
-    std::uint32_t seed = 12345;
-    for (int c = 0; c < kChannels; ++c) {
-        auto& ch = r->Channel(c);
-        ch.DeviceName = "C" + std::to_string(c);
-        ch.Decimals = 1;
-        ch.FullLoRange = ch.CurrentLoRange = 0;
-        ch.FullHiRange = ch.CurrentHiRange = 10000;
-        ch.ColorIndex = c % 10;
-        for (int i = 0; i < samples; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            // The same picture at full view for both sizes: channel c
-            // makes (c + 1) / 4 periods over the recording, plus noise.
-            const double slow = std::sin(kTwoPi * (c + 1) / 4.0 * i / samples);
-            const int v = 5000 + static_cast<int>(3000 * slow) + static_cast<int>(seed >> 24) - 128;
-            ch.Values[static_cast<std::size_t>(i)] = v;
-            ch.MinValues[static_cast<std::size_t>(i)] = v - 100;
-            ch.MaxValues[static_cast<std::size_t>(i)] = v + 100;
-        }
-    }
-    r->Time->ResetRange();
     return r;
 }
 

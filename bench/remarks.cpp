@@ -18,6 +18,7 @@
 #include "app/graph/remarkpaint.h"
 #include "core/graph/graphview.h"
 #include "core/graph/overlay.h"
+#include "benchrecording.h"
 #include "figures.h"
 
 using namespace vro;
@@ -28,29 +29,9 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 std::unique_ptr<TRecording> MakeRecording(int channels, int samples)
 {
-    auto r = std::make_unique<TRecording>();
-    r->ChannelCount = channels;
-    r->RecordCount = samples;
-    r->SampleRate = 1;
-    r->CreateChannelObjects();
-    std::uint32_t seed = 4711;
-    for (int c = 0; c < channels; ++c) {
-        auto& ch = r->Channel(c);
-        ch.DeviceName = "C" + std::to_string(c);
-        ch.MeasureUnit = "bar";
-        ch.Decimals = 1;
-        ch.FullLoRange = ch.CurrentLoRange = 0;
-        ch.FullHiRange = ch.CurrentHiRange = 10000;
-        ch.ColorIndex = c % 10;
-        for (int i = 0; i < samples; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const double slow = std::sin(6.283185307179586 * (c + 1) * i / samples);
-            ch.Values[static_cast<std::size_t>(i)] =
-                5000 + static_cast<int>(3000 * slow) + static_cast<int>(seed >> 24) - 128;
-        }
-    }
+    auto r = bench::MakeBenchRecording(
+        {.Channels = channels, .Samples = samples, .Seed = 4711, .PeriodsPerChannel = 1.0});
     r->LeftYAxis = static_cast<std::int32_t>((1u << channels) - 1u);
-    r->Time->ResetRange();
     return r;
 }
 

@@ -194,6 +194,14 @@ const std::vector<TVerb>& Verbs()
          "run a simulated recorder on a pseudo-terminal; prints the device path to open. Its trigger block has "
          "event 1 active with Source 0 (released by hand), so online runs of types 1 and 2 offer the Trigger",
          VerbSimulate},
+        {"spectrum",
+         "spectrum FILE --channel K [--from T] [--to T] [--window rect|hann|hamming|blackman|flattop] "
+         "[--segment L|auto] [--overlap P] [--detrend none|mean|linear] [--scale peak|rms|psd] [--db] [--peaks N] "
+         "[--json|--csv]",
+         "averaged spectrum (Welch) of channel K (0 = first) from T to T: segments of L samples (a power of two "
+         "64..1048576; auto: the largest up to 65536) overlapping by P % (0..75, 50), window hann, mean removed, "
+         "peak amplitudes; prints the largest N peaks (5), or every bin with --csv or --json",
+         VerbSpectrum},
         {"stats", "stats FILE [--from T] [--to T] [--channel K ...] [--json]",
          "statistics of the samples from T to T (times as the table shows them; default all) of channels K "
          "(0 = first; default all): count, missing, min, max, peak-to-peak, mean, RMS, standard deviation, "

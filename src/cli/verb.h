@@ -4,11 +4,17 @@
 // ("device identify" before "device").
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace vro {
+class TRecording;
+}
 
 namespace vro::cli {
 
@@ -154,6 +160,16 @@ int VerbSimulate(TArgs& args);
 
 // verb_stats.cpp
 int VerbStats(TArgs& args);
+// The stored positions of --from T and --to T (times as the table shows
+// them, either order): the first sample at or after the earlier, the last at
+// or before the later; all samples without either. Usage fault for a time
+// that does not parse; a runtime error for an empty recording or range.
+std::pair<std::int64_t, std::int64_t> SampleRangeOption(const TRecording& r, const std::string& file,
+                                                        const std::optional<std::string>& from,
+                                                        const std::optional<std::string>& to);
+
+// verb_spectrum.cpp
+int VerbSpectrum(TArgs& args);
 
 // verb_template.cpp
 int VerbTemplate(TArgs& args);

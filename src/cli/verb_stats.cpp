@@ -23,32 +23,6 @@ using analysis::TRangeStats;
 
 TJson Number(std::optional<double> v) { return v && std::isfinite(*v) ? TJson(*v) : TJson(nullptr); }
 
-// The first position whose time is at or after t (or the last whose time
-// is at or before t): the table's times never fall along the samples.
-std::int64_t Position(const TRecording& r, std::int32_t t, bool atOrAfter)
-{
-    const auto& time = *r.Time;
-    std::int64_t lo = 0, hi = r.RecordCount; // first position with time > t (or >= t)
-    while (lo < hi) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        const std::int32_t m = time.GetTime(static_cast<std::int32_t>(mid));
-        if (atOrAfter ? m < t : m <= t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return atOrAfter ? lo : lo - 1;
-}
-
-std::int32_t ParseTimeOption(const TRecording& r, const std::string& name, const std::string& textIn)
-{
-    try {
-        return r.Time->ParseTime(textIn);
-    } catch (const std::exception&) {
-        throw EUsage("option " + name + ": \"" + textIn + "\" is not a time of this recording");
-    }
-}
-
 TJson ChannelJson(const TRecording& r, const TRangeStats& s)
 {
     const auto& ch = r.Channel(s.Channel);
@@ -81,7 +55,54 @@ TJson ChannelJson(const TRecording& r, const TRangeStats& s)
     return j;
 }
 
+// The first position whose time is at or after t (or the last whose time
+// is at or before t): the table's times never fall along the samples.
+std::int64_t PositionOfTime(const TRecording& r, std::int32_t t, bool atOrAfter)
+{
+    const auto& time = *r.Time;
+    std::int64_t lo = 0, hi = r.RecordCount; // first position with time > t (or >= t)
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        const std::int32_t m = time.GetTime(static_cast<std::int32_t>(mid));
+        if (atOrAfter ? m < t : m <= t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return atOrAfter ? lo : lo - 1;
+}
+
+std::int32_t ParseTimeOption(const TRecording& r, const std::string& name, const std::string& textIn)
+{
+    try {
+        return r.Time->ParseTime(textIn);
+    } catch (const std::exception&) {
+        throw EUsage("option " + name + ": \"" + textIn + "\" is not a time of this recording");
+    }
+}
+
 } // namespace
+
+std::pair<std::int64_t, std::int64_t> SampleRangeOption(const TRecording& r, const std::string& file,
+                                                        const std::optional<std::string>& from,
+                                                        const std::optional<std::string>& to)
+{
+    if (r.RecordCount <= 0 || !r.Time)
+        throw std::runtime_error(file + ": " + text(31));
+    std::int64_t first = 0, last = r.RecordCount - 1;
+    if (from || to) {
+        std::int32_t ta = from ? ParseTimeOption(r, "--from", *from) : r.Time->GetTime(0);
+        std::int32_t tb = to ? ParseTimeOption(r, "--to", *to) : r.Time->GetTime(r.RecordCount - 1);
+        if (ta > tb)
+            std::swap(ta, tb);
+        first = PositionOfTime(r, ta, true);
+        last = PositionOfTime(r, tb, false);
+        if (first > last)
+            throw std::runtime_error(file + ": no sample lies between " + r.Time->TimeToText(ta) + " and " +
+                                     r.Time->TimeToText(tb));
+    }
+    return {first, last};
+}
 
 int VerbStats(TArgs& args)
 {
@@ -107,20 +128,7 @@ int VerbStats(TArgs& args)
     if (channelWords.empty())
         for (int k = 0; k < r.ChannelCount; ++k)
             channels.push_back(k);
-    if (r.RecordCount <= 0 || !r.Time)
-        throw std::runtime_error(file + ": " + text(31));
-    std::int64_t first = 0, last = r.RecordCount - 1;
-    if (from || to) {
-        std::int32_t ta = from ? ParseTimeOption(r, "--from", *from) : r.Time->GetTime(0);
-        std::int32_t tb = to ? ParseTimeOption(r, "--to", *to) : r.Time->GetTime(r.RecordCount - 1);
-        if (ta > tb)
-            std::swap(ta, tb);
-        first = Position(r, ta, true);
-        last = Position(r, tb, false);
-        if (first > last)
-            throw std::runtime_error(file + ": no sample lies between " + r.Time->TimeToText(ta) + " and " +
-                                     r.Time->TimeToText(tb));
-    }
+    const auto [first, last] = SampleRangeOption(r, file, from, to);
     graph::TPyramidCache cache;
     analysis::TRangeStatsTable table;
     table.Update(r, channels, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last), false, cache);

@@ -139,6 +139,13 @@ const std::vector<TKeyInfo>& Registry()
         i(kScaleRaster);
         b(kScaleTogether);
         b(kRangeStatisticsShown);
+        i(kSpectrumWindow);
+        i(kSpectrumSegment);
+        i(kSpectrumOverlap);
+        i(kSpectrumDetrend);
+        i(kSpectrumScale);
+        b(kSpectrumDecibel);
+        i(kSpectrumPeakCount);
         return t;
     }();
     return table;

@@ -150,6 +150,16 @@ inline constexpr TBoolKey kScaleTogether{"ScaleSettings", "ScaleTogether", false
 // ---- RangeStatistics: whether the delta tracker opens its statistics window.
 inline constexpr TBoolKey kRangeStatisticsShown{"RangeStatistics", "Shown", false};
 
+// ---- SpectrumSettings: the spectrum window's choices (out of range: the default).
+inline constexpr std::string_view kSpectrumSettings = "SpectrumSettings";
+inline constexpr TIntKey kSpectrumWindow{kSpectrumSettings, "Window", 1};     // 0 rect, 1 Hann .. 4 flat top
+inline constexpr TIntKey kSpectrumSegment{kSpectrumSettings, "Segment", 0};   // 0 automatic, else 64..2^20
+inline constexpr TIntKey kSpectrumOverlap{kSpectrumSettings, "Overlap", 50};  // %, 0..75
+inline constexpr TIntKey kSpectrumDetrend{kSpectrumSettings, "Detrend", 1};   // 0 none, 1 mean, 2 linear
+inline constexpr TIntKey kSpectrumScale{kSpectrumSettings, "Scale", 0};       // 0 peak, 1 RMS, 2 density
+inline constexpr TBoolKey kSpectrumDecibel{kSpectrumSettings, "Decibel", false};
+inline constexpr TIntKey kSpectrumPeakCount{kSpectrumSettings, "PeakCount", 5};
+
 // The whole registry as a table (for listing and checks); dynamic keys
 // (window placement, recent files) are not in it.
 enum class TKeyType { Bool, Int, String };

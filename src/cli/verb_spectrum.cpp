@@ -94,7 +94,8 @@ int VerbSpectrum(TArgs& args)
                   << s.Samples << " samples at " << FloatToXml(s.SampleRate, -1) << " Hz\n"
                   << SpectrumSummaryText(s) << "\n";
         for (const TSpectrumPeak& p : s.Peaks)
-            std::cout << FloatToXml(p.Frequency, -1) << " Hz\t" << FloatToXml(p.Value, -1) << " " << s.ValueUnit << "\n";
+            std::cout << FloatToXml(p.Frequency, -1) << " Hz\t" << FloatToXml(p.Value, -1)
+                      << (s.ValueUnit.empty() ? "" : " " + s.ValueUnit) << "\n";
         return 0;
     }
     TJson j;

@@ -379,6 +379,7 @@ void TGraphicFrame::SetRecording(TRecording* recording)
     SetShown(true);
     if (!recording)
         setVisible(false);
+    emit viewChanged();
 }
 
 void TGraphicFrame::SetShown(bool flag)
@@ -444,6 +445,7 @@ void TGraphicFrame::ProcessChanges()
     view_->Changed = false;
     Relayout();
     RefreshLabels();
+    emit viewChanged();
 }
 
 void TGraphicFrame::DataChanged(int firstChannel)

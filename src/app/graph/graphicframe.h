@@ -83,6 +83,10 @@ public:
     static constexpr int kMinGraphArea = 130;
     static constexpr int kLegendStartWidth = 150;
 
+signals:
+    // After the view changed (zoom, pan, settings) or another recording came.
+    void viewChanged();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

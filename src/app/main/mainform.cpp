@@ -1,5 +1,6 @@
 #include "app/main/mainform.h"
 
+#include "app/analysis/spectrumform.h"
 #include "app/calc/channelforms.h"
 #include "app/connection/connectionforms.h"
 #include "app/devicewin/vroform.h"
@@ -270,6 +271,7 @@ void TMainForm::ConnectMenu()
     });
     on(m.exportAll, [this] { RunExportFolder(exportParameter_, this); });
     on(m.print, [this] { OpenPrint(); });
+    on(m.spectrum, [this] { OpenSpectrum(); });
     on(m.connection, [this] { OpenConnection(); });
     on(m.deviceWindow, [this] { OpenDeviceWindow(); });
     connect(connectionStateLabel_, &TButtonLabel::clicked, this, [this] { Run([this] { OpenConnection(); }); });
@@ -300,6 +302,8 @@ void TMainForm::ApplyTexts()
     graphicFrame_->ApplyTexts();
     descriptionFrame_->ApplyTexts();
     propertiesFrame_->ApplyTexts();
+    if (spectrumForm_)
+        spectrumForm_->ApplyTexts();
     setWindowTitle(ApplicationTitle());
     StyleButtonLabel(connectionStateLabel_);
     IdleTick();
@@ -553,6 +557,21 @@ void TMainForm::OpenPrint()
         form->exec();
 }
 
+TSpectrumForm* TMainForm::OpenSpectrum()
+{
+    if (!spectrumForm_) {
+        spectrumForm_ = new TSpectrumForm(*graphicFrame_, config_.get(), this);
+        spectrumForm_->setAttribute(Qt::WA_DeleteOnClose);
+        RestoreWindowPlacement(*config_, QStringLiteral("SpectrumForm"), spectrumForm_);
+    }
+    spectrumForm_->show();
+    spectrumForm_->raise();
+    spectrumForm_->activateWindow();
+    return spectrumForm_;
+}
+
+TSpectrumForm* TMainForm::SpectrumForm() const { return spectrumForm_; }
+
 void TMainForm::RefreshExplorer()
 {
     std::vector<std::string> names;
@@ -749,6 +768,8 @@ void TMainForm::SaveSettings()
 {
     documents_->RememberRecentFiles();
     SaveExportSettings(exportParameter_, config_->List());
+    if (spectrumForm_ && spectrumForm_->isVisible())
+        StoreWindowPlacement(*config_, QStringLiteral("SpectrumForm"), spectrumForm_);
     try {
         connection_->SaveSettings();
     } catch (const std::exception&) {
@@ -782,6 +803,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
             memMonitor_->close();
         if (deviceWindow_)
             deviceWindow_->close();
+        if (spectrumForm_)
+            spectrumForm_->close();
     }
     event->accept();
 }

@@ -42,6 +42,7 @@ class TExplorerFrame;
 class TGraphicFrame;
 class TPrintingForm;
 class TPropertiesFrame;
+class TSpectrumForm;
 class TTableFrame;
 class TDvxV24LogForm;
 class TQtConfigUi;
@@ -89,6 +90,10 @@ public:
     // the pane on view preselected; null without an active recording.
     // OpenPrint shows it modally.
     TPrintingForm* PreparePrint();
+    // "Spectrum...": the spectrum window over the graph (one; raised when
+    // it is open already).
+    TSpectrumForm* OpenSpectrum();
+    TSpectrumForm* SpectrumForm() const;
     void OpenPrint();
     void DeviceWindowClosed();
     bool IsBlankShown() const;
@@ -159,6 +164,7 @@ private:
     std::unique_ptr<vro::TDvxErrorHandler> errorHandler_;
     std::unique_ptr<vro::TVro8Manager> deviceManager_;
     QPointer<TVroForm> deviceWindow_;
+    QPointer<TSpectrumForm> spectrumForm_;
 
     TMainMenu menu_;
     TPane pane_ = TPane::Graphic;

@@ -114,6 +114,7 @@ const TMenuEntry kEntries[] = {
     Pane(2, "x35xCaliperMenuItem", &M::caliper, "CaliperLabel"),
     Pane(2, "x36xTrackerMenuItem", &M::tracker, "TrackerLabel"),
     Pane(2, "x66xDeltaTrackerItem", &M::deltaTracker, "DeltaTrackerLabel"),
+    Item(2, "x29xSpectrumMenuItem", &M::spectrum),
     Menu(1, "x3xGraphicMiscMenuItem", &M::graphicMisc),
     Pane(2, "x46xRemarkMenuItem", &M::remark, "RemarkLabel"),
     Pane(2, "x47xRemarkListMenuItem", &M::remarkList, "RemarkListLabel", true),

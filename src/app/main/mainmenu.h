@@ -71,6 +71,7 @@ struct TMainMenu {
     QAction* caliper = nullptr;
     QAction* tracker = nullptr;
     QAction* deltaTracker = nullptr;
+    QAction* spectrum = nullptr;
     // Graph > Miscellaneous
     QAction* remark = nullptr;
     QAction* remarkList = nullptr;

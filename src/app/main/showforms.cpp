@@ -1,4 +1,5 @@
 #include "app/main/showforms.h"
+#include "app/analysis/spectrumform.h"
 
 #include "app/devicewin/vro8setupframe.h"
 #include "app/devicewin/vroform.h"
@@ -21,6 +22,7 @@
 #include "link/connection/dvxconnection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMap>
 
 #include <cstdio>
@@ -158,6 +160,17 @@ void RegisterShowForms()
         tool->ShowStatistics(true);
         tool->MoveTo(tool->Form()->Value1, tool->Form()->Value2);
         return tool->StatsForm();
+    });
+    // The spectrum window over the active recording's visible window; the
+    // spectrum of a long window is waited for, so the picture shows it.
+    RegisterShowForm(QStringLiteral("TSpectrumForm"), [](TMainForm& main) -> QWidget* {
+        TSpectrumForm* form = main.OpenSpectrum();
+        QElapsedTimer waited;
+        waited.start();
+        while (form->Computing() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
+        return form;
     });
     RegisterShowForm(QStringLiteral("TRemarkListForm"), [](TMainForm& main) -> QWidget* {
         graph::TGraphicView& v = main.GraphicFrame()->View();

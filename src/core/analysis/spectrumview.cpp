@@ -63,16 +63,21 @@ std::vector<double> SpectrumAxisTicks(double lo, double hi, int maxTicks)
     std::vector<double> ticks;
     if (!(hi > lo) || maxTicks < 2 || !std::isfinite(lo) || !std::isfinite(hi))
         return ticks;
-    const double raw = (hi - lo) / (maxTicks - 1);
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 10 * p;
-    for (double m : {1.0, 2.0, 5.0})
-        if (m * p >= raw) {
-            step = m * p;
+    // The smallest 1-2-5 step that gives at most maxTicks ticks.
+    double p = std::pow(10.0, std::floor(std::log10((hi - lo) / maxTicks)));
+    double step = p;
+    for (int i = 0;; ++i) {
+        step = p * (i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 5);
+        const double count = std::floor(hi / step + 1e-9) - std::ceil(lo / step - 1e-9) + 1;
+        if (count <= maxTicks)
             break;
-        }
-    for (double t = std::ceil(lo / step - 1e-9) * step; t <= hi + step * 1e-9; t += step)
-        ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
+        if (i % 3 == 2)
+            p *= 10;
+    }
+    const auto first = static_cast<std::int64_t>(std::ceil(lo / step - 1e-9));
+    const auto last = static_cast<std::int64_t>(std::floor(hi / step + 1e-9));
+    for (std::int64_t k = first; k <= last; ++k)
+        ticks.push_back(static_cast<double>(k) * step);
     return ticks;
 }
 

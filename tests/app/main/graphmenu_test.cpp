@@ -1,6 +1,7 @@
 // The main window's graph and edit menus with the graphic pane: the history
 // items copy the pane's labels after every history step, and the edit
 // commands switch the active graph tool off before their dialogs open.
+#include "app/analysis/spectrumform.h"
 #include "app/graph/axes.h"
 #include "app/graph/graph.h"
 #include "app/graph/graphicframe.h"
@@ -11,7 +12,9 @@
 #include "app/main/documents.h"
 #include "app/main/mainform.h"
 #include "support/app_support.h"
+#include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
+#include "core/text/texts.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -182,6 +185,32 @@ private slots:
         QVERIFY(picture->isVisible());
         QCOMPARE(int(form->GraphicFrame()->View().ActiveTool), 0);
         delete picture;
+    }
+
+    void spectrumItemOpensOneWindowThatFollowsTheActiveRecording()
+    {
+        auto form = StartWithRecording();
+        QAction* item = form->MainMenu().spectrum;
+        QCOMPARE(item->objectName(), QStringLiteral("x29xSpectrumMenuItem"));
+        QCOMPARE(item->text().toStdString(), vro::text(95));
+        QVERIFY(item->isEnabled());
+        form->OpenFileByName(PlainRecording(QStringLiteral("pump.vxrf"), 5000));
+        item->trigger();
+        TSpectrumForm* spectrum = form->SpectrumForm();
+        QVERIFY(spectrum && spectrum->isVisible());
+        QVERIFY(spectrum->Spectrum());
+        QCOMPARE(spectrum->Spectrum()->Samples, std::int64_t{5000});
+        item->trigger();
+        QCOMPARE(form->SpectrumForm(), spectrum); // one window, raised again
+        // Back to the first recording: the window follows it.
+        form->Documents().Activate(0);
+        QVERIFY(!spectrum->Spectrum() || spectrum->Spectrum()->Samples != 5000);
+        form->Documents().Activate(1);
+        QCOMPARE(spectrum->Spectrum()->Samples, std::int64_t{5000});
+        // Closing keeps the placement.
+        spectrum->close();
+        QTRY_VERIFY(!form->SpectrumForm());
+        QVERIFY(form->Config().RestorePlacement("SpectrumForm").has_value());
     }
 
     void theOverlayWizardBuildsAndItsCancelLeavesNothing()

@@ -329,7 +329,7 @@ private slots:
                 QCOMPARE(shown, expected);
                 ++checked;
             }
-            QCOMPARE(checked, 57);
+            QCOMPARE(checked, 58); // with Graph > Evaluate > Spectrum...
             QCOMPARE(form->StatusConnectionText(), QString::fromStdString(vro::text(lang, 621)));
         }
         // Changing the language relabels the running window at once.

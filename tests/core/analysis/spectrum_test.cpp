@@ -3,6 +3,7 @@
 // counts, gaps, refusals, and the worker job that only delivers the newest
 // request.
 #include "core/analysis/spectrum.h"
+#include "core/analysis/spectrumview.h"
 #include "core/text/texts.h"
 #include "core/values/vro8utils.h"
 
@@ -478,4 +479,54 @@ TEST(SpectrumJob, OnlyTheNewestRequestIsDelivered)
     job.Cancel();
     ASSERT_TRUE(vro::test::WaitUntil([&] { return !job.Busy(); }));
     EXPECT_FALSE(job.Take());
+}
+
+TEST(SpectrumView, PlotColumnsTicksAndTheFollowedRange)
+{
+    // Bins squeezed into columns: every bin lands on exactly one column,
+    // and each column spans the lowest and highest of its bins.
+    std::vector<double> v(1000);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (auto& x : v)
+        x = u(rng);
+    const auto cols = SpectrumColumns(v, 97);
+    ASSERT_EQ(cols.size(), 97u);
+    double lo = 1, hi = 0;
+    for (const auto& c : cols) {
+        EXPECT_LE(c.Min, c.Max);
+        lo = std::min(lo, c.Min);
+        hi = std::max(hi, c.Max);
+    }
+    EXPECT_EQ(lo, *std::min_element(v.begin(), v.end()));
+    EXPECT_EQ(hi, *std::max_element(v.begin(), v.end()));
+    // Fewer bins than columns: each column shows the nearest bin.
+    const auto wide = SpectrumColumns({1, 2, 3}, 5);
+    const double nearest[] = {1, 2, 2, 3, 3};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(wide[static_cast<std::size_t>(c)].Max, nearest[c]) << c;
+    EXPECT_EQ(SpectrumBinAt(0, 700, 2049), 0);
+    EXPECT_EQ(SpectrumBinAt(699, 700, 2049), 2048);
+    EXPECT_EQ(SpectrumBinAt(700, 700, 2049), -1);
+
+    EXPECT_EQ(SpectrumAxisTicks(0, 500, 6), (std::vector<double>{0, 100, 200, 300, 400, 500}));
+    EXPECT_EQ(SpectrumAxisTicks(-87, -3, 5), (std::vector<double>{-80, -60, -40, -20}));
+    EXPECT_EQ(SpectrumTickText(0.25, 0.05), "0.25");
+    EXPECT_EQ(SpectrumValueRange({-250, -40.5, -73}, true), (std::pair<double, double>{-200, -40}));
+
+    // The graph's visible window, moved back by the time shift when it is on.
+    TRecording r;
+    r.ChannelCount = 2;
+    r.RecordCount = 1000;
+    r.SampleRate = 3;
+    r.CreateChannelObjects();
+    r.Time->ResetRange();
+    r.Time->SetRange(100, 499);
+    r.Channel(1).TimeShift = 150;
+    EXPECT_EQ(VisibleSpectrumRange(r, 1), (std::pair<std::int32_t, std::int32_t>{100, 499}));
+    r.TimeShiftActive = true;
+    EXPECT_EQ(VisibleSpectrumRange(r, 1), (std::pair<std::int32_t, std::int32_t>{0, 349}));
+    EXPECT_EQ(VisibleSpectrumRange(r, 0), (std::pair<std::int32_t, std::int32_t>{100, 499}));
+    r.Channel(1).TimeShift = 600;
+    EXPECT_GT(VisibleSpectrumRange(r, 1).first, VisibleSpectrumRange(r, 1).second) << "nothing of it visible";
 }

@@ -1,0 +1,1 @@
+vro_bench(analysis DEPS core_analysis)

@@ -18,44 +18,39 @@ struct TLocalSums {
     TInt128 SumSquares = 0;
 };
 
+// The sums of a run in 64 bits and the largest magnitude of its values, in
+// one pass: the sums hold when that magnitude is below 2^26 (the squares are
+// added as unsigned numbers, so a wider run only gives sums the caller
+// throws away).
 #if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-std::int32_t
-MaxMagnitude(const std::int32_t* p, std::int64_t n)
+std::uint32_t
+NarrowSums(const std::int32_t* p, std::int64_t n, TLocalSums& s)
 {
+    std::int64_t count = 0, sum = 0, rel = 0, relSq = 0, relValue = 0;
+    std::uint64_t sq = 0;
     std::uint32_t m = 0;
-    for (std::int64_t i = 0; i < n; ++i) {
-        const std::int32_t v = p[i];
-        const std::uint32_t a = v == kNoValue ? 0u : static_cast<std::uint32_t>(v < 0 ? -v : v);
-        m = a > m ? a : m;
-    }
-    return static_cast<std::int32_t>(m);
-}
-
-#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void NarrowSums(const std::int32_t* p, std::int64_t n, TLocalSums& s)
-{
-    std::int64_t count = 0, sum = 0, sq = 0, rel = 0, relSq = 0, relValue = 0;
     for (std::int64_t i = 0; i < n; ++i) {
         const std::int32_t v = p[i];
         const std::int64_t ok = v != kNoValue;
         const std::int64_t x = ok ? v : 0;
+        const std::uint32_t a = static_cast<std::uint32_t>(x < 0 ? -x : x);
+        m = a > m ? a : m;
         count += ok;
         sum += x;
-        sq += x * x;
+        sq += static_cast<std::uint64_t>(x * x);
         rel += ok * i;
         relSq += ok * i * i;
         relValue += i * x;
     }
     s.Count = count;
     s.Sum = sum;
-    s.SumSquares = sq;
+    s.SumSquares = static_cast<TInt128>(sq);
     s.SumRel = rel;
     s.SumRelSquares = relSq;
     s.SumRelValue = relValue;
+    return m;
 }
 
 void WideSums(const std::int32_t* p, std::int64_t n, TLocalSums& s)
@@ -85,6 +80,17 @@ std::int64_t PairSums(const std::int32_t* p, std::int64_t n, bool partner)
         const bool both = a != kNoValue && b != kNoValue;
         s += both ? static_cast<std::int64_t>(a) + b : 0;
     }
+    return s;
+}
+
+// PairSums of a run without a gap, from its sum: every value counts twice
+// but the two ends; the pair across the run's end counts when its partner
+// has a value.
+std::int64_t GapFreePairSums(const std::int32_t* p, std::int64_t n, std::int64_t sum, bool partner)
+{
+    std::int64_t s = 2 * sum - p[0] - p[n - 1];
+    if (partner && p[n] != kNoValue)
+        s += static_cast<std::int64_t>(p[n - 1]) + p[n];
     return s;
 }
 
@@ -123,10 +129,10 @@ TRangeSums SumRun(const std::int32_t* data, std::int64_t first, std::int64_t las
         const std::int64_t n = std::min(last - a, TRangeSumIndex::BlockSize);
         const std::int32_t* p = data + a;
         TLocalSums s;
-        if (MaxMagnitude(p, n) < (std::int32_t(1) << 26))
-            NarrowSums(p, n, s);
-        else
+        if (NarrowSums(p, n, s) >= (std::uint32_t(1) << 26)) {
+            s = {};
             WideSums(p, n, s);
+        }
         const TInt128 j0 = a;
         r.Count += s.Count;
         r.Sum += s.Sum;
@@ -134,7 +140,7 @@ TRangeSums SumRun(const std::int32_t* data, std::int64_t first, std::int64_t las
         r.SumIndex += s.SumRel + a * s.Count;
         r.SumIndexValue += s.SumRelValue + j0 * s.Sum;
         r.SumIndexSquares += s.SumRelSquares + 2 * j0 * s.SumRel + j0 * j0 * s.Count;
-        r.PairSum += PairSums(p, n, a + n < end);
+        r.PairSum += s.Count == n ? GapFreePairSums(p, n, s.Sum, a + n < end) : PairSums(p, n, a + n < end);
     }
     return r;
 }

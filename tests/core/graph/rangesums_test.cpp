@@ -34,15 +34,17 @@ TRangeSums Plain(const std::vector<std::int32_t>& d, std::int64_t first, std::in
 }
 
 // Wide values (beyond 2^26, the 128-bit path) in some blocks, gaps that
-// start and end at block edges, runs of equal extremes.
-std::vector<std::int32_t> Samples(std::mt19937& rng, std::size_t n, bool wide)
+// start and end at block edges, runs of equal extremes; without scattered
+// gaps the blocks on both sides of the long gap have none (their pair sums
+// come from their plain sums).
+std::vector<std::int32_t> Samples(std::mt19937& rng, std::size_t n, bool wide, bool scattered = true)
 {
     std::uniform_int_distribution<std::int32_t> narrow(-30000, 30000);
     std::uniform_int_distribution<std::int32_t> big(-2147483647, 2147483647);
     std::uniform_int_distribution<int> gap(0, 30);
     std::vector<std::int32_t> d(n);
     for (std::size_t i = 0; i < n; ++i)
-        d[i] = gap(rng) == 0 ? NoValue : (wide && (i / 4096) % 2 ? big(rng) : narrow(rng));
+        d[i] = scattered && gap(rng) == 0 ? NoValue : (wide && (i / 4096) % 2 ? big(rng) : narrow(rng));
     for (std::size_t i = 4096; i < 8192 + 1 && i < n; ++i)
         d[i] = NoValue;
     return d;
@@ -64,9 +66,9 @@ std::vector<std::int64_t> Edges(std::int64_t n)
 TEST(RangeSumIndex, EveryRangeBetweenBlockEdgesEqualsThePlainPass)
 {
     std::mt19937 rng(7);
-    for (bool wide : {false, true}) {
+    for (const auto& [wide, scattered] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
         for (std::size_t n : {std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(20000)}) {
-            const auto d = Samples(rng, n, wide);
+            const auto d = Samples(rng, n, wide, scattered);
             TRangeSumIndex index;
             index.Build(d);
             const auto edges = Edges(static_cast<std::int64_t>(n));

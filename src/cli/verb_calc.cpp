@@ -19,7 +19,7 @@ void Load(TRecording& r, const std::string& in, bool calculated)
     for (const auto& w : r.LoadWarnings)
         std::cerr << w << "\n";
     if (r.ChannelCount >= TRecording::MaxChannels)
-        throw std::runtime_error(text(136));
+        throw std::runtime_error(text(136)); // 136: No further channels can be added.
     if (const int refusal = DerivedChannelRefusal(r, calculated))
         throw std::runtime_error(text(refusal));
 }

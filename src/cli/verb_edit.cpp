@@ -396,7 +396,7 @@ json Trigger(TVro8Setup& setup, const TEditOptions& o, const std::vector<std::pa
         });
         const TVro8EditResult r = e.EventOk();
         if (r && r->Message.empty())
-            throw std::runtime_error(text(684));
+            throw std::runtime_error(text(684)); // 684: The action selected cannot be carried out due to an...
         Refuse(r);
         return TriggerMain(e);
     }

@@ -135,11 +135,11 @@ int Finish(const std::string& verb, const TVroTransferReport& r, const TOptionUi
         return 130;
     }
     if (r.Result == TVroTransferResult::RestoreFailed) {
-        std::cerr << text(684) << "\n";
+        std::cerr << text(684) << "\n"; // 684: The action selected cannot be carried out due to an...
         return 1;
     }
     if (r.Result != TVroTransferResult::Done) {
-        std::cerr << ui.error.value_or(text(684)) << "\n";
+        std::cerr << ui.error.value_or(text(684)) << "\n"; // 684: The action selected cannot be carried out due to...
         return 1;
     }
     return 0;

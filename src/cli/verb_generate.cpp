@@ -181,7 +181,7 @@ int Run(TArgs& args)
         const std::int64_t span = std::int64_t(r.Time->HiRange) - r.Time->LoRange;
         r.Time->SetRange(r.Time->LoRange + span * k / snapshots, r.Time->LoRange + span * (k + 1) / snapshots);
         TSnapshot& view = r.SnapshotCamera.Add(r.GetViewState(), "View " + std::to_string(k + 1));
-        view.Description = "Part " + std::to_string(k + 1) + " of " + std::to_string(snapshots);
+        view.Description = "Section " + std::to_string(k + 1) + " of " + std::to_string(snapshots);
         r.Time->ResetRange();
     }
     if (remark) {

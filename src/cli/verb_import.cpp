@@ -127,7 +127,7 @@ int Run(TArgs& args)
         throw std::runtime_error(e.what());
     }
     const auto cannotOpen = [&](const std::string& why) {
-        return std::runtime_error(FormatMessage(text(7), {in}) + "\n" + why);
+        return std::runtime_error(FormatMessage(text(7), {in}) + "\n" + why); // 7: File %s can't be opened.
     };
 
     TRecording r;

@@ -265,7 +265,7 @@ int RunOnline(TArgs& args)
     if (shown)
         std::fprintf(stderr, "\n");
     if (run.EndReason() == EOnlineEnd::StartFailed)
-        throw std::runtime_error(text(684) + " (" + run.Error() + ")");
+        throw std::runtime_error(text(684) + " (" + run.Error() + ")"); // 684: The action selected cannot be...
 
     const TVro8OnlineRecording& o = run.Online();
     const std::int32_t count = o.HandOverCount();
@@ -297,7 +297,7 @@ int RunOnline(TArgs& args)
             std::cout << file << "\n";
     }
     if (run.EndReason() == EOnlineEnd::LinkBroken) {
-        std::cerr << text(1250) << " (" << run.Error() << ")\n";
+        std::cerr << text(1250) << " (" << run.Error() << ")\n"; // 1250: The transfer of the measured values was...
         return 1;
     }
     if (count < 1) {

@@ -90,8 +90,8 @@ int Run(TArgs& args)
         j["Message"] = outcome.Message;
         std::cout << j.dump(2) << "\n";
     } else {
-        std::cout << text(139) << "\t" << LanguageNameOfCode(config.Language()) << "\n"
-                  << text(138) << "\t" << config.WorkingDirectory() << "\n";
+        std::cout << text(139) << "\t" << LanguageNameOfCode(config.Language()) << "\n" // 139: Language
+                  << text(138) << "\t" << config.WorkingDirectory() << "\n"; // 138: Working folder
         if (outcome.Result == TOptionsResult::Cancelled)
             std::cout << "cancelled\n";
     }

@@ -100,7 +100,7 @@ int Run(TArgs& args)
         const QStringList names = QPrinterInfo::availablePrinterNames();
         const bool found = printerName.empty() ? !names.isEmpty() : names.contains(QString::fromStdString(printerName));
         if (!found)
-            return Fail(text(604));
+            return Fail(text(604)); // 604: Printer error The current printer is not ready or no...
         usedPrinter = printerName.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : printerName;
     }
 
@@ -143,7 +143,7 @@ int Run(TArgs& args)
         if (printed && !out.empty()) {
             out = std::filesystem::absolute(out).string();
             if (!std::filesystem::is_directory(std::filesystem::path(out).parent_path()))
-                return Fail(out + "\n" + text(603));
+                return Fail(out + "\n" + text(603)); // 603: Can't create PDF document The file may already exist...
             e->SetOutput(print::TQtDocEngine::TOutput::Pdf);
             e->SetPdfFile(out);
             printed = compose(true);
@@ -161,10 +161,10 @@ int Run(TArgs& args)
         return 130;
     } catch (const print::EPrint& x) {
         if (printer && out.empty())
-            return Fail(text(604) + " (" + x.what() + ")");
-        return Fail(out + "\n" + text(603) + " (" + x.what() + ")");
+            return Fail(text(604) + " (" + x.what() + ")"); // 604: Printer error The current printer is not ready...
+        return Fail(out + "\n" + text(603) + " (" + x.what() + ")"); // 603: Can't create PDF document The file may...
     } catch (const std::exception& x) {
-        return Fail(out + "\n" + text(603) + " (" + x.what() + ")");
+        return Fail(out + "\n" + text(603) + " (" + x.what() + ")"); // 603: Can't create PDF document The file may...
     }
 
     const auto& marks = canvas.Marks();

@@ -103,7 +103,7 @@ int Failed(const std::exception& e)
         std::cerr << "vro device record: cancelled\n";
         return 130;
     }
-    std::cerr << text(684) << "\n(" << e.what() << ")\n";
+    std::cerr << text(684) << "\n(" << e.what() << ")\n"; // 684: The action selected cannot be carried out due to...
     return 1;
 }
 
@@ -236,6 +236,7 @@ int RunStart(TArgs& args)
                 if (notice) {
                     if (asJson)
                         std::cout << json{{"Ok", false}, {"Message", notice->Message}}.dump(2) << "\n";
+                    // 684: The action selected cannot be carried out due to an...
                     std::cerr << (notice->DeviceError ? text(684) + "\n(" + notice->Message + ")" : notice->Message)
                               << "\n";
                     return 1;
@@ -255,6 +256,7 @@ int RunStart(TArgs& args)
                     }
                     const std::size_t before = run.page->Files().size();
                     if (const auto n = run.page->PeriodicUpdate()) {
+                        // 684: The action selected cannot be carried out due to an...
                         std::cerr << (n->DeviceError ? text(684) + "\n(" + n->Message + ")" : n->Message) << "\n";
                         return 1;
                     }

@@ -69,7 +69,7 @@ int FileSummary(TArgs& a)
     try {
         setup.LoadFromFile(path);
     } catch (const std::exception&) {
-        throw std::runtime_error(FormatMessage(text(7), {path}));
+        throw std::runtime_error(FormatMessage(text(7), {path})); // 7: File %s can't be opened.
     }
     Print(SetupSummary(setup), asJson);
     return 0;

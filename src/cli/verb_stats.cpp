@@ -88,7 +88,7 @@ std::pair<std::int64_t, std::int64_t> SampleRangeOption(const TRecording& r, con
                                                         const std::optional<std::string>& to)
 {
     if (r.RecordCount <= 0 || !r.Time)
-        throw std::runtime_error(file + ": " + text(31));
+        throw std::runtime_error(file + ": " + text(31)); // 31: The recording is empty.
     std::int64_t first = 0, last = r.RecordCount - 1;
     if (from || to) {
         std::int32_t ta = from ? ParseTimeOption(r, "--from", *from) : r.Time->GetTime(0);

@@ -368,7 +368,7 @@ std::string TVro8Recording::TriggerText(int event) const
         throw EVro8Device(EVro8Status::IndexOutOfRange, "Trigger event " + std::to_string(event) + " out of range");
     const TVro8TriggerEvent& e = decoded_.Triggers[static_cast<std::size_t>(event)];
     if (e.ActiveState == 0)
-        return text(1152);
+        return text(1152); // 1152: Disabled
     // The channel that gives decimals and unit: the first on the event's
     // input, else the first channel.
     const TVro8ChannelDescription* ch = nullptr;
@@ -386,27 +386,29 @@ std::string TVro8Recording::TriggerText(int event) const
     auto channelText = [&]() {
         if (e.Sensor <= 9)
             return text(1117 + e.Sensor);
-        std::string t = text(1117);
+        std::string t = text(1117); // 1117: Channel A
         if (!t.empty() && e.Sensor < 26)
             t.back() = static_cast<char>('A' + e.Sensor);
         return t;
     };
     std::string out;
     switch (e.Source) {
-    case 0: return text(1112);
+    case 0: return text(1112); // 1112: Actuation of button/key
     case 1: return text(e.Input != 0 ? 1114 : 1113) + text(e.Edge != 0 ? 1116 : 1115);
     case 2:
         return channelText() + text(e.Direction != 0 ? 1128 : 1127) + " " + RawToText(e.Value, decimals) + " " + unit;
     case 3:
+        // 1129: leaves window; 1130: up to
         return channelText() + text(1129) + " " + RawToText(e.LoLimet, decimals) + text(1130) + " " +
                RawToText(e.HiLimit, decimals) + " " + unit;
     case 4:
-        out = std::to_string(e.Count) + text(1131);
+        out = std::to_string(e.Count) + text(1131); // 1131: times
         if (e.Count > 1) {
-            out += text(1132);
+            out += text(1132); // 1132: every
             if (e.Distance <= 8)
                 out += text(1134 + e.Distance);
             if (e.StartMode > 0)
+                // 1133: starting at
                 out += text(1133) + " " + DvxDateToText(StampToDateTime(e.StartDate)) + " " +
                        DvxTimeToText(StampToDateTime(e.StartTime));
         }

@@ -2,6 +2,8 @@
 // fault replaces a command's answer.
 #include "sim/recorder.h"
 
+#include "core/util/text.h"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -28,14 +30,9 @@ std::vector<TNamedRecorderFault> ParseRecorderFaults(const std::string& text)
         return v;
     };
     std::vector<TNamedRecorderFault> out;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', from), text.size());
-        const std::string item = text.substr(from, comma - from);
-        from = comma + 1;
+    for (const std::string& item : Split(text, ',')) {
         if (item.empty())
             continue;
-        std::vector<std::string> parts;
         // "@K" and "*N" at the end: answers left alone first, answers affected.
         std::string body = item;
         int skipFirst = 0, times = -1;
@@ -50,13 +47,7 @@ std::vector<TNamedRecorderFault> ParseRecorderFaults(const std::string& text)
             body.resize(at);
             more = true;
         }
-        for (std::size_t p = 0;;) {
-            const std::size_t colon = body.find(':', p);
-            parts.push_back(body.substr(p, colon == std::string::npos ? std::string::npos : colon - p));
-            if (colon == std::string::npos)
-                break;
-            p = colon + 1;
-        }
+        const std::vector<std::string> parts = Split(body, ':');
         if (parts.size() < 2 || parts.size() > 3 || parts[0].size() < 2 || (parts[0][0] != 'R' && parts[0][0] != 'S'))
             throw std::invalid_argument("fault \"" + item + "\": expected COMMAND:MODE[:VALUE], such as R20:status:3");
         TNamedRecorderFault f;

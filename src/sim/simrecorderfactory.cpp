@@ -55,11 +55,7 @@ std::vector<TSimEntryArg> ParseEntryList(const std::string& option, const std::s
         return static_cast<std::uint32_t>(v);
     };
     std::vector<TSimEntryArg> out;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', from), text.size());
-        const std::string item = text.substr(from, comma - from);
-        from = comma + 1;
+    for (const std::string& item : Split(text, ',')) {
         if (item.empty())
             continue;
         const std::size_t c1 = item.find(':');
@@ -82,11 +78,7 @@ std::vector<int> ParseSmart(const std::string& text)
     std::vector<int> counts(4, 0);
     if (text == "none")
         return counts;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', from), text.size());
-        const std::string item = text.substr(from, comma - from);
-        from = comma + 1;
+    for (const std::string& item : Split(text, ',')) {
         if (item.empty())
             continue;
         const bool letter = item.size() >= 3 && item[0] >= 'A' && item[0] <= 'D' && item[1] == ':';

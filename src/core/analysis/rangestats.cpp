@@ -260,7 +260,7 @@ std::string RangeLineText(const TRecording& r, std::int32_t a, std::int32_t b)
         const double seconds = *SecondsAt(r, hi) - *SecondsAt(r, lo);
         span = FixedNumberText(seconds, t.HasSubTimes() ? 4 : 0, DvxFormatSettings()) + " s";
     }
-    return FormatMessage(text(1355), {t.IndexToText(lo), t.IndexToText(hi), span});
+    return FormatMessage(text(1355), {t.IndexToText(lo), t.IndexToText(hi), span}); // 1355: From %s to %s (%s)
 }
 
 std::vector<std::string> RangeStatsCells(const TRecording& r, const TRangeStats& s, const TDvxFormatSettings& fs)

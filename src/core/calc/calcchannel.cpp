@@ -135,7 +135,7 @@ void TCalcChannel::CreateChannel()
     index_ = AppendCopyOfChannel0(r);
     auto& ch = r.Channel(index_);
     ch.SetColorIndex(NextDerivedColor(r, index_));
-    ch.DeviceName = NextDerivedName(r, text(403), index_);
+    ch.DeviceName = NextDerivedName(r, text(403), index_); // 403: Calculated
     ch.CustomName.clear();
     ch.NoOriginalSensor = true;
     ch.Visible = true;
@@ -196,7 +196,7 @@ TCalcResult TCalcChannel::Compute(int d)
     }
     if (std::isnan(math.ResultMin())) {
         result.TextNumber = 401;
-        result.Message = text(401);
+        result.Message = text(401); // 401: The formula doesn't produce useful values.
         return result;
     }
     result.ResultMin = math.ResultMin();
@@ -211,7 +211,7 @@ TCalcResult TCalcChannel::Calculate(const std::string& formula, int decimals, bo
     trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
     trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
     if (trimmed.empty())
-        return {402, text(402), decimals, 0, 0};
+        return {402, text(402), decimals, 0, 0}; // 402: No formula has been entered.
     if (!HasChannel())
         CreateChannel();
     formula_ = formula;
@@ -223,6 +223,7 @@ TCalcResult TCalcChannel::Calculate(const std::string& formula, int decimals, bo
     const double m = std::max(std::fabs(res.ResultMin), std::fabs(res.ResultMax));
     auto tooLarge = [&] {
         res.TextNumber = 400;
+        // 400: The calculated values are too large.
         res.Message = text(400) + " : " + General10(res.ResultMin) + " .. " + General10(res.ResultMax);
         return res;
     };
@@ -243,6 +244,7 @@ TCalcResult TCalcChannel::Calculate(const std::string& formula, int decimals, bo
     Finish(res.Decimals);
     ok_ = true;
     const auto& ch = recording_.Channel(index_);
+    // 405: Computed range:
     res.Message = text(405) + " " + General10(min_) + " .. " + General10(max_) + " " + unit_ + "  (" +
                   ch.RelativeToText(0) + " .. " + ch.RelativeToText(1) + " " + unit_ + ")";
     return res;
@@ -267,7 +269,7 @@ void TCalcChannel::Finish(int d)
     for (char c : formula_)
         if (c != ' ' && c != '\t')
             formula.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    ch.Comment = text(396) + ": " + formula + kBreak + ChannelList();
+    ch.Comment = text(396) + ": " + formula + kBreak + ChannelList(); // 396: Formula
 }
 
 void TCalcChannel::SetUnit(const std::string& unit)
@@ -302,13 +304,13 @@ void TFilterChannel::Describe()
     TRecording& r = recording_;
     auto& ch = r.Channel(index_);
     ch.SetColorIndex(NextDerivedColor(r, index_));
-    ch.DeviceName = NextDerivedName(r, text(446), index_);
+    ch.DeviceName = NextDerivedName(r, text(446), index_); // 446: Filtered
     ch.CustomName.clear();
     ch.NoOriginalSensor = true;
     ch.Visible = true;
     ch.Style = 0;
     ch.ShowMinMax = false;
-    ch.Comment = text(442) + ": " + r.Channel(source_).GetLongName();
+    ch.Comment = text(442) + ": " + r.Channel(source_).GetLongName(); // 442: Add a filtered channel
 }
 
 void TFilterChannel::Apply(int source, std::int32_t requestedWidth)

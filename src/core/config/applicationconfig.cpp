@@ -260,7 +260,7 @@ bool TApplicationConfig::RunStartupProtocol()
         cfg::Write(list_, cfg::kBusAddress, "+");
         if (ui_) {
             ui_->ReloadConnectionSettings();
-            ui_->ShowWarning("", text(16));
+            ui_->ShowWarning("", text(16)); // 16: The program was not ended correctly.
         }
     }
     Save(false);

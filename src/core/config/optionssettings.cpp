@@ -69,18 +69,18 @@ TOptionsOutcome TOptionsSettings::Ok()
     if (!folder.empty() && folder != openedFolder_) {
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
-            switch (ui_.AskCreateFolder(FormatMessage(text(4), {folder}))) {
+            switch (ui_.AskCreateFolder(FormatMessage(text(4), {folder}))) { // 4: The folder "%s" doesn't exist.
             case TCreateFolderAnswer::Cancel: return {TOptionsResult::Cancelled, {}};
             case TCreateFolderAnswer::No: break;
             case TCreateFolderAnswer::Yes:
                 std::filesystem::create_directories(folder, ec);
                 if (ec || !std::filesystem::is_directory(folder, ec))
-                    return {TOptionsResult::Error, FormatMessage(text(5), {folder})};
+                    return {TOptionsResult::Error, FormatMessage(text(5), {folder})}; // 5: The folder "%s"...
                 break;
             }
         }
         if (!CanCreateFilesIn(folder))
-            return {TOptionsResult::Error, FormatMessage(text(6), {folder})};
+            return {TOptionsResult::Error, FormatMessage(text(6), {folder})}; // 6: No files can be created in...
     }
     config_.SetWorkingDirectory(folder);
     WorkingFolder = folder;

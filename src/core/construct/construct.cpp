@@ -168,11 +168,11 @@ void FillFromDevice(TRecording& r, const TDeviceRecordingData& s, bool autoName,
     r.ShowTableMinMax = 2;
     r.InfoStrings.clear();
     if (type != 0) {
-        r.InfoStrings.push_back("@" + text(1146));
+        r.InfoStrings.push_back("@" + text(1146)); // 1146: Trigger settings
         for (int n = 1; n <= 4; ++n)
-            r.InfoStrings.push_back(text(1144) + " " + std::to_string(n) + "|" +
+            r.InfoStrings.push_back(text(1144) + " " + std::to_string(n) + "|" + // 1144: Event
                                     s.TriggerTexts[static_cast<std::size_t>(n - 1)]);
-        r.InfoStrings.push_back(text(1145) + "|" + s.CombinationText);
+        r.InfoStrings.push_back(text(1145) + "|" + s.CombinationText); // 1145: Combined events
     }
 }
 

@@ -41,7 +41,7 @@ void LoadLegacy(std::span<const std::uint8_t> bytes, const std::string& name, TR
         throw;
     }
     if (legacy.RecordedBefore2000())
-        r.LoadWarnings.push_back(text(11));
+        r.LoadWarnings.push_back(text(11)); // 11: The open recording is a log created before 2000.
 }
 
 bool IsLegacy(TRecordingFileKind kind)

@@ -557,7 +557,7 @@ TSnapshot& SaveSnapshot(TRecording& recording, const std::string& name, const st
 {
     std::string n(Trim(name));
     if (n.empty())
-        n = text(356);
+        n = text(356); // 356: Unnamed
     TSnapshot& s = recording.SnapshotCamera.Add(recording.GetViewState(), n);
     s.Description = description;
     recording.Saved = false;

@@ -812,7 +812,7 @@ TRemarkRow TRemarkListLogic::Row(int i) const
 {
     TRemarkRow row;
     if (Placeholder()) {
-        row.Text = text(271);
+        row.Text = text(271); // 271: No remarks exist
         return row;
     }
     if (i < 0 || i >= static_cast<int>(Checks.size()))

@@ -111,7 +111,7 @@ TRecording& TRecordingManager::AddRecording(std::unique_ptr<TRecording> recordin
         };
         std::string name;
         do
-            name = text(1) + std::to_string(untitled_++);
+            name = text(1) + std::to_string(untitled_++); // 1: Recording
         while (taken(name));
         r.FileName = name;
     }
@@ -136,7 +136,7 @@ TRecording* TRecordingManager::OpenFile(const std::string& nameIn)
         LoadRecordingFile(name, *r);
     } catch (const std::exception& e) {
         lastError_ = e.what();
-        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error);
+        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error); // 7: File %s can't be opened.
         return nullptr;
     }
     // The dialogs start here and the document list names files relative to
@@ -184,7 +184,7 @@ TRecording* TRecordingManager::ImportTextFile(const std::string& nameIn)
         FillFromTextFile(*r, handler);
     } catch (const std::exception& e) {
         lastError_ = e.what();
-        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error);
+        ui_.ShowMessage(FormatMessage(text(7), {name}), TMsgIcon::Error); // 7: File %s can't be opened.
         return nullptr;
     }
     return &AddRecording(std::move(r));
@@ -217,7 +217,7 @@ TSaveOutcome SaveRecording(TRecording& r, bool withNameCheck, IRecordingManagerU
         return TSaveOutcome::Failed;
     } catch (const std::exception& e) {
         // A write error after the file was created: the old file is intact.
-        ui.ShowMessage(text(18) + "\n\n" + e.what(), TMsgIcon::Error);
+        ui.ShowMessage(text(18) + "\n\n" + e.what(), TMsgIcon::Error); // 18: The file could not be saved under...
         return TSaveOutcome::Failed;
     }
     // No error and still unsaved: the save dialog was cancelled.
@@ -262,7 +262,7 @@ bool TRecordingManager::SaveDetached(TRecording& r)
             chosen = *name;
             break;
         }
-        ShowError(FormatMessage(text(10), {*name}));
+        ShowError(FormatMessage(text(10), {*name})); // 10: Another measurement with the same name ("%s") is open.
     }
     r.FileName = chosen;
     r.NameConfirmed = true;
@@ -306,6 +306,7 @@ bool TRecordingManager::Close(TRecording* recording)
         return false;
     BeforeSave(*r);
     if (!r->Saved && !bulk_) {
+        // 9: Save the changes to measurement "%s"?
         const TMsgAnswer a = ui_.Ask(FormatMessage(text(9), {r->FileName}), TMsgButtons::YesNoCancel, TMsgIcon::Question);
         if (a == TMsgAnswer::Cancel)
             return false;
@@ -492,6 +493,7 @@ std::optional<std::string> TRecordingManager::AskSeriesName()
         name = AbsoluteName(name);
         if (!SeriesExists(name))
             return name;
+        // 8: Series files named %s already exist.
         const TMsgAnswer a = ui_.Ask(FormatMessage(text(8), {name}), TMsgButtons::YesNoCancel, TMsgIcon::Error);
         if (a == TMsgAnswer::Yes)
             return name;

@@ -81,8 +81,8 @@ std::optional<std::string> CheckSections(int sections, bool pdf)
 std::string PrinterLabel(const std::vector<std::string>& printers, int index)
 {
     if (index < 0 || index >= static_cast<int>(printers.size()))
-        return text(587);
-    return text(586) + " " + printers[static_cast<std::size_t>(index)];
+        return text(587); // 587: Current printer:
+    return text(586) + " " + printers[static_cast<std::size_t>(index)]; // 586: Current printer:
 }
 
 std::string PdfTargetName(const std::string& path, const std::string& recordingName)

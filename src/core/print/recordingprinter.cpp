@@ -123,12 +123,12 @@ private:
 std::string SectionHeadingText(int bit)
 {
     switch (bit) {
-    case secContent: return text(453);
-    case secGraph: return text(454);
-    case secTable: return text(455);
-    case secData: return text(456);
-    case secDescription: return text(457);
-    case secViews: return text(458);
+    case secContent: return text(453); // 453: Content
+    case secGraph: return text(454); // 454: Graph
+    case secTable: return text(455); // 455: Table
+    case secData: return text(456); // 456: Recorded data
+    case secDescription: return text(457); // 457: Description
+    case secViews: return text(458); // 458: Views
     default: return {};
     }
 }
@@ -169,11 +169,11 @@ std::optional<int> ParseSectionList(const std::string& list)
 std::string PrintTypeName(int type)
 {
     switch (type) {
-    case 0: return text(326);
-    case 1: return text(327);
-    case 2: return text(328);
-    case 3: return text(339);
-    case 4: return text(340);
+    case 0: return text(326); // 326: Simple measurement curve
+    case 1: return text(327); // 327: Measurement curve with trigger
+    case 2: return text(328); // 328: Event log
+    case 3: return text(339); // 339: Dvx-Log
+    case 4: return text(340); // 340: Text file
     default: return {};
     }
 }
@@ -183,7 +183,7 @@ std::string PrintTriggerList(std::int32_t mask)
     std::string out;
     for (int n = 1; n <= 8; ++n)
         if ((mask >> (n - 1)) & 1)
-            out += (out.empty() ? "" : ", ") + text(336) + std::to_string(n);
+            out += (out.empty() ? "" : ", ") + text(336) + std::to_string(n); // 336: Trigger
     return out;
 }
 
@@ -193,25 +193,25 @@ std::vector<TDataRow> RecordedDataRows(const TRecording& r)
     auto row = [&](std::string label, std::string value) {
         rows.push_back({false, std::move(label), std::move(value)});
     };
-    rows.push_back({true, text(329), {}});
-    row(text(321), PrintTypeName(r.RecordingType));
+    rows.push_back({true, text(329), {}}); // 329: General
+    row(text(321), PrintTypeName(r.RecordingType)); // 321: Recording
     if (!r.HasTimeStamps && r.Time) {
         const std::string rate = r.Time->GetSampleIntervalText();
-        row(text(334), rate);
+        row(text(334), rate); // 334: Sampling rate
         if (!rate.empty())
-            row(text(337), r.Time->GetDurationText() + " " + r.Time->TimeUnit);
+            row(text(337), r.Time->GetDurationText() + " " + r.Time->TimeUnit); // 337: Total duration
     }
-    row(text(322), std::to_string(r.ChannelCount));
-    row(text(323), std::to_string(r.RecordCount));
+    row(text(322), std::to_string(r.ChannelCount)); // 322: Sensors
+    row(text(323), std::to_string(r.RecordCount)); // 323: Records
     if (r.StartTime > 0)
-        row(text(324), DvxDateTimeToText(r.StartTime));
+        row(text(324), DvxDateTimeToText(r.StartTime)); // 324: Started on
     if (r.RecordingType == 1)
-        row(text(338), TriggerTimeText(r.TriggerTime));
+        row(text(338), TriggerTimeText(r.TriggerTime)); // 338: Triggered on:
     // Type 3 is the sensor log, which has no completion time.
     if (r.RecordingType != 3)
-        row(text(325), FixedSheetDateTime(r.StopTime));
+        row(text(325), FixedSheetDateTime(r.StopTime)); // 325: Completed on
     if (r.RecordingType == 1 && (r.TriggerState & 0xFF) != 0)
-        row(text(335) + " ", PrintTriggerList(r.TriggerState));
+        row(text(335) + " ", PrintTriggerList(r.TriggerState)); // 335: Trigger event
     for (const auto& line : r.InfoStrings) {
         const TInfoLine info = SplitInfoLine(line);
         if (info.Heading)
@@ -223,7 +223,7 @@ std::vector<TDataRow> RecordedDataRows(const TRecording& r)
         const auto& ch = r.Channel(c);
         rows.push_back({true, ch.GetName(), {}});
         if (auto range = MeasurementRangeText(ch))
-            row(text(320), *range);
+            row(text(320), *range); // 320: Measurement range
     }
     return rows;
 }
@@ -282,10 +282,10 @@ bool TRecordingPrinter::Print(int sections)
         const int rows = TableRowCount();
         if (Pdf && rows > 2000) {
             if (Questions)
-                Questions->ShowMessage(text(331));
+                Questions->ShowMessage(text(331)); // 331: Printing more than 2000 rows is not possible.
             return false;
         }
-        if (rows > 200 && !(Questions && Questions->AskYesNo(text(332))))
+        if (rows > 200 && !(Questions && Questions->AskYesNo(text(332)))) // 332: Do you really want to print more...
             return false;
     }
     canvas_.Title = PrintDocumentTitle(recording_);
@@ -340,7 +340,7 @@ void TRecordingPrinter::ContentsPage(int sections)
 {
     canvas_.SetFont(18);
     canvas_.Paragraph(0, " ");
-    canvas_.Paragraph(0, text(453) + ": ");
+    canvas_.Paragraph(0, text(453) + ": "); // 453: Content
     canvas_.WritePos += 30;
     canvas_.SetFont(12);
     for (int bit : kSectionOrder) {
@@ -366,12 +366,12 @@ void TRecordingPrinter::DescriptionSection()
         canvas_.Paragraph(10, body, canvas_.UsableWidth() - 10);
         canvas_.WritePos += 40;
     };
-    block(text(262), recording_.Description);
-    block(text(319), recording_.Comment);
+    block(text(262), recording_.Description); // 262: Designation
+    block(text(319), recording_.Comment); // 319: Comment
     for (int c = 0; c < recording_.ChannelCount; ++c) {
         const auto& ch = recording_.Channel(c);
         if (!ch.Comment.empty())
-            block(text(333) + " " + ch.GetName(), ch.Comment);
+            block(text(333) + " " + ch.GetName(), ch.Comment); // 333: Comment to:
     }
     canvas_.SetFont(10);
 }
@@ -379,7 +379,7 @@ void TRecordingPrinter::DescriptionSection()
 void TRecordingPrinter::DataSection()
 {
     canvas_.SetFont(15);
-    canvas_.Paragraph(0, text(330));
+    canvas_.Paragraph(0, text(330)); // 330: Recorded data
     canvas_.WritePos += 50;
     for (const auto& row : RecordedDataRows(recording_)) {
         if (row.Heading) {
@@ -806,7 +806,7 @@ void TRecordingPrinter::TableSection()
 void TRecordingPrinter::ViewsSection()
 {
     canvas_.SetFont(15);
-    canvas_.Paragraph(0, text(2));
+    canvas_.Paragraph(0, text(2)); // 2: Table of contents
     for (int i = 0; i < recording_.SnapshotCamera.Count(); ++i) {
         const auto& s = recording_.SnapshotCamera.Items(i);
         canvas_.SetFont(13, true);

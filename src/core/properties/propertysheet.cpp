@@ -39,10 +39,10 @@ private:
 std::string RecordingTypeName(int type)
 {
     switch (type) {
-    case 0: return text(293);
-    case 1: return text(294);
-    case 2: return text(295);
-    case 3: return text(307);
+    case 0: return text(293); // 293: Simple measurement curve
+    case 1: return text(294); // 294: Measurement curve with trigger
+    case 2: return text(295); // 295: Event log
+    case 3: return text(307); // 307: Dvx-Log
     default: return {};
     }
 }
@@ -52,7 +52,7 @@ std::string TriggerEventText(std::int32_t triggerState)
     std::string out;
     for (int n = 1; n <= 8; ++n)
         if ((triggerState >> (n - 1)) & 1)
-            out += (out.empty() ? "" : ", ") + text(304) + std::to_string(n);
+            out += (out.empty() ? "" : ", ") + text(304) + std::to_string(n); // 304: Trigger
     return out.empty() ? "-" : out;
 }
 
@@ -109,25 +109,25 @@ std::optional<std::string> MeasurementRangeText(const TRecordingSensorWrapper& c
 TPropertySheet BuildPropertySheet(const TRecording& r, const TDvxFormatSettings& fs)
 {
     TSheetBuilder s;
-    s.Heading(text(292));
+    s.Heading(text(292)); // 292: General
     if (!r.SensorId.empty())
-        s.Row(text(308), r.SensorId);
-    s.Row(text(296), RecordingTypeName(r.RecordingType));
+        s.Row(text(308), r.SensorId); // 308: Sensor
+    s.Row(text(296), RecordingTypeName(r.RecordingType)); // 296: Recording
     if (!r.HasStates && r.Time && !r.Time->TimeUnit.empty()) {
-        s.Row(text(302), r.Time->GetSampleIntervalText());
-        s.Row(text(305), r.Time->GetDurationText() + " " + r.Time->TimeUnit);
+        s.Row(text(302), r.Time->GetSampleIntervalText()); // 302: Sampling rate
+        s.Row(text(305), r.Time->GetDurationText() + " " + r.Time->TimeUnit); // 305: Total duration
     }
-    s.Row(text(297), std::to_string(r.ChannelCount));
-    s.Row(text(298), std::to_string(r.RecordCount));
+    s.Row(text(297), std::to_string(r.ChannelCount)); // 297: Sensors
+    s.Row(text(298), std::to_string(r.RecordCount)); // 298: Records
     if (r.StartTime > 0)
-        s.Row(text(299), DvxDateTimeToText(r.StartTime, fs));
+        s.Row(text(299), DvxDateTimeToText(r.StartTime, fs)); // 299: Started on
     if (r.RecordingType == 1)
-        s.Row(text(306), TriggerTimeText(r.TriggerTime));
+        s.Row(text(306), TriggerTimeText(r.TriggerTime)); // 306: Triggered on:
     // A text import never sets a stop time: no row rather than the zero date.
     if (r.RecordingType != 3 && r.StopTime > 0)
-        s.Row(text(300), FixedSheetDateTime(r.StopTime));
+        s.Row(text(300), FixedSheetDateTime(r.StopTime)); // 300: Completed on
     if (r.RecordingType == 1)
-        s.Row(text(303) + " ", TriggerEventText(r.TriggerState));
+        s.Row(text(303) + " ", TriggerEventText(r.TriggerState)); // 303: Trigger event
     for (const std::string& line : r.InfoStrings) {
         const TInfoLine info = SplitInfoLine(line);
         if (info.Heading)
@@ -139,7 +139,7 @@ TPropertySheet BuildPropertySheet(const TRecording& r, const TDvxFormatSettings&
         const auto& c = r.Channel(i);
         s.Heading(c.GetLongName());
         if (auto range = MeasurementRangeText(c, fs))
-            s.Row(text(301), *range);
+            s.Row(text(301), *range); // 301: Measurement range
     }
     return s.Done();
 }

@@ -485,7 +485,7 @@ void TRecording::SaveWithNameCheck()
         chosen = *name;
         if (chosen == FileName || Host->IsNameFree(chosen))
             break;
-        Host->ShowError(FormatMessage(text(10), {chosen}));
+        Host->ShowError(FormatMessage(text(10), {chosen})); // 10: Another measurement with the same name ("%s")...
     }
     NameConfirmed = true;
     if (chosen != FileName) {
@@ -505,12 +505,12 @@ void TRecording::SaveToFile()
         Host->BeforeSave(*this);
     Saved = false;
     if (FileName.empty())
-        throw ERecording(text(18));
+        throw ERecording(text(18)); // 18: The file could not be saved under the specified file...
     std::unique_ptr<TAtomicFile> file;
     try {
         file = std::make_unique<TAtomicFile>(FileName);
     } catch (const EFileWrite&) {
-        throw ERecording(text(18));
+        throw ERecording(text(18)); // 18: The file could not be saved under the specified file...
     }
     TXmlWriter writer;
     writer.AttachStream(*file);
@@ -586,7 +586,7 @@ void TRecording::ParseFile(std::span<const std::uint8_t> bytes, int fd)
     while (!(reader.Kind() == xkStartTag && reader.Name() == "KorvatekRecording"));
     const std::string version(reader.GetAttribute("RecordingVersion"));
     if (!IsKnownVersion(version))
-        throw ERecording(text(12));
+        throw ERecording(text(12)); // 12: The file version isn't compatible with the VROWIN...
     readLimit_ = bytes.size() - std::min<std::uint64_t>(reader.Position(), bytes.size());
     ReadParameters(reader);
     while (!(reader.Kind() == xkEndTag && reader.Name() == "KorvatekRecording"))
@@ -637,7 +637,7 @@ void TRecording::ReadParameters(TXmlReader& r)
         throw ERecording("Illegal recording: HasSubTimes without HasTimeStamps");
     const std::int64_t sub = HasSubTimes ? 1 : 0;
     if (channels - sub == 0)
-        throw ERecording(FormatMessage(text(7), {FileName}));
+        throw ERecording(FormatMessage(text(7), {FileName})); // 7: File %s can't be opened.
     if (channels - sub < 0 || channels - sub > MaxChannels)
         throw ERecording("Illegal ChannelCount " + std::to_string(channels) + " (at most " +
                          std::to_string(MaxChannels + sub) + ")");

@@ -18,7 +18,7 @@ TRecordingStateWrapper::TRecordingStateWrapper(TRecording& owner) : TRecordingWr
     AssignLarge(States, static_cast<std::size_t>(std::max(owner.RecordCount, 0)));
 }
 
-std::string TRecordingStateWrapper::GetTitle() const { return text(148); }
+std::string TRecordingStateWrapper::GetTitle() const { return text(148); } // 148: Event
 
 std::string TRecordingStateWrapper::GetStateText(std::int32_t i) const
 {

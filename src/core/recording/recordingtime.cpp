@@ -18,7 +18,7 @@ TRecordingTimeWrapper::TRecordingTimeWrapper(TRecording& owner) : TRecordingWrap
 {
     const auto n = static_cast<std::size_t>(std::max(owner.RecordCount, 0));
     auto unknown = [&] {
-        TimeUnit = text(154);
+        TimeUnit = text(154); // 154: samples
         TimeStep = 1;
         TimeDecimals = 0;
     };
@@ -64,7 +64,7 @@ TRecordingTimeWrapper::TRecordingTimeWrapper(TRecording& owner) : TRecordingWrap
     TimeStampHasDate = true;
 }
 
-std::string TRecordingTimeWrapper::GetTitle() const { return text(149); }
+std::string TRecordingTimeWrapper::GetTitle() const { return text(149); } // 149: Time
 
 std::string TRecordingTimeWrapper::GetUnitText() const
 {
@@ -336,7 +336,7 @@ std::string TRecordingTimeWrapper::GetSampleIntervalText() const
         return s + " " + TimeUnit;
     }
     if (!TVro8SampleData::Valid(owner_->SampleRate))
-        return text(154);
+        return text(154); // 154: samples
     return TVro8SampleData::Row(owner_->SampleRate).Label;
 }
 

@@ -31,7 +31,7 @@ TVroTransferReport RecordingsToFolder(TVro8Device& device, const std::vector<int
         if (hooks.onItem)
             hooks.onItem(static_cast<int>(k) + 1, static_cast<int>(entries.size()), e.Name + line);
         const auto fail = [&] {
-            ui.ShowError(FormatMessage(text(553), {e.Name}));
+            ui.ShowError(FormatMessage(text(553), {e.Name})); // 553: Transfer of file %s failed.
             report.Result = TVroTransferResult::Failed;
             return report;
         };
@@ -70,7 +70,7 @@ TVroTransferReport RecordingsToFolder(TVro8Device& device, const std::vector<int
             try {
                 hooks.deliver(DeviceRecordingData(rec));
             } catch (const std::exception&) {
-                ui.ShowError(text(482));
+                ui.ShowError(text(482)); // 482: Error while reading the recordings
                 report.Result = TVroTransferResult::Failed;
                 return report;
             }

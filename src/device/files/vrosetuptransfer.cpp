@@ -25,7 +25,7 @@ bool WriteBackup(TVro8Setup& setup, const std::filesystem::path& backup, IVroFil
         setup.SaveToFile(backup);
         return true;
     } catch (const std::exception&) {
-        ui.ShowError(FormatMessage(text(1293), {kVroSetupBackupName}));
+        ui.ShowError(FormatMessage(text(1293), {kVroSetupBackupName})); // 1293: Error occured, file:
         return false;
     }
 }
@@ -56,11 +56,11 @@ bool Aborted(const TVroTransferProgress& p) { return p.aborted && p.aborted(); }
 
 bool AskNewName(IVroFilesUi& ui, std::string& name)
 {
-    const std::optional<std::string> typed = ui.AskText(text(540), {});
+    const std::optional<std::string> typed = ui.AskText(text(540), {}); // 540: Please enter a new name:
     if (!typed)
         return false;
     if (!IsValidNewName(*typed)) {
-        ui.ShowError(text(541));
+        ui.ShowError(text(541)); // 541: The file name that was entered is invalid.
         return false;
     }
     name = Trim(*typed);
@@ -72,7 +72,7 @@ bool AskNaming(IVroFilesUi& ui, TVroNaming& naming)
     if (naming.Option == noTemplate) {
         const int r = ui.AskTemplate(naming.Pattern);
         if (r == 2)
-            ui.ShowError(text(541));
+            ui.ShowError(text(541)); // 541: The file name that was entered is invalid.
         return r == 0;
     }
     if (naming.Option == noNewName)
@@ -125,7 +125,7 @@ TVroTransferReport SetupsToFolder(TVro8Setup& setup, TVro8Directory& directory, 
             report.Written.push_back(path);
             report.Sources.push_back({indexes[k], e.Name, e.Number, e.Date});
         } catch (const std::exception&) {
-            ui.ShowError(FormatMessage(text(1293), {e.Name}));
+            ui.ShowError(FormatMessage(text(1293), {e.Name})); // 1293: Error occured, file:
             report.Result = TVroTransferResult::Failed;
             return report;
         }
@@ -175,14 +175,14 @@ TVroTransferReport FilesToSetups(TVro8Setup& setup, TVro8Directory& directory,
         try {
             setup.LoadFromFile(file);
         } catch (const std::exception&) {
-            ui.ShowError(FormatMessage(text(1297), {fileName}));
+            ui.ShowError(FormatMessage(text(1297), {fileName})); // 1297: Invalid file %s
             report.Result = TVroTransferResult::Failed;
             return report;
         }
         const TVroNameNumber parsed = NameAndNumberFromFile(file.stem().string());
         const std::string name = StoredSetupName(naming.Option == noNewName ? naming.NewName : parsed.Name);
         if (name.empty()) {
-            ui.ShowError(text(1298));
+            ui.ShowError(text(1298)); // 1298: You didn't enter a name
             report.Result = TVroTransferResult::Failed;
             return report;
         }
@@ -191,7 +191,7 @@ TVroTransferReport FilesToSetups(TVro8Setup& setup, TVro8Directory& directory,
         try {
             setup.SaveToDirectory(name, number);
         } catch (const std::exception&) {
-            ui.ShowError(FormatMessage(text(1291), {fileName}));
+            ui.ShowError(FormatMessage(text(1291), {fileName})); // 1291: %s couldn't be transferred.
             report.Result = TVroTransferResult::Failed;
             return report;
         }

@@ -36,11 +36,11 @@ TCurrentValuesTable BuildCurrentValuesTable(const TVro8Measurement& m)
     t.ShowMin = t.ShowMax = m.MinMaxMode();
     t.ColumnCount = 3 + (t.ShowMin ? 1 : 0) + (t.ShowMax ? 1 : 0);
     t.ResetVisible = t.ShowMin || t.ShowMax;
-    std::vector<std::string> header{text(503), text(504), text(505)};
+    std::vector<std::string> header{text(503), text(504), text(505)}; // 503: Channel; 504: Measured value; 505: Unit
     if (t.ShowMin)
-        header.push_back(text(506));
+        header.push_back(text(506)); // 506: Min
     if (t.ShowMax)
-        header.push_back(text(507));
+        header.push_back(text(507)); // 507: Max
     t.Rows.push_back(std::move(header));
     t.Channels = ChannelValueTexts(m);
     for (const auto& c : t.Channels) {

@@ -307,7 +307,7 @@ TOnlineAxes OnlineAxes(const TOnlineRun& run, int frameWidth, int graphHeight,
         return a;
     }
     const TVro8SampleRow& row = TVro8SampleData::Row(TVro8SampleData::Valid(o.SampleRate) ? o.SampleRate : 9);
-    a.XTitle = text(1258) + " [" + row.TimeUnit + "]";
+    a.XTitle = text(1258) + " [" + row.TimeUnit + "]"; // 1258: Time
     const double total = static_cast<double>(o.BufferLength) * row.Interval;
     int widest = 1;
     for (int i = 0; i < n0; ++i)
@@ -325,9 +325,10 @@ std::vector<TEventLogLine> EventLogLines(const TOnlineRun& run)
     const TVro8OnlineRecording& o = run.Online();
     const auto& channels = run.Channels();
     const int count = std::min<int>(static_cast<int>(channels.size()), o.ChannelCount);
+    // 1272: Min:; 1273: Max:; 148: Event
     const std::string minText = text(1272), maxText = text(1273), eventText = text(148) + ":";
-    out.push_back({text(1242), true, 5});
-    out.push_back({text(1243) + " " + DvxDateTimeToText(o.StartTime()), false, 15});
+    out.push_back({text(1242), true, 5}); // 1242: Current values
+    out.push_back({text(1243) + " " + DvxDateTimeToText(o.StartTime()), false, 15}); // 1243: Started on:
     for (int c = 0; c < count; ++c) {
         const auto& ch = channels[static_cast<std::size_t>(c)];
         out.push_back({Fmt("%s: %s   ", ch.Name, RawToText(o.NewestValue(c), ch.Decimals)) + minText +
@@ -338,10 +339,10 @@ std::vector<TEventLogLine> EventLogLines(const TOnlineRun& run)
     if (!out.empty())
         out.back().GapAfter += 5;
     const std::int32_t events = o.WriteIndex();
-    out.push_back({text(1247) + " " + std::to_string(events), false, 15});
+    out.push_back({text(1247) + " " + std::to_string(events), false, 15}); // 1247: No.
     if (events <= 0)
         return out;
-    out.push_back({text(1248), true, 5});
+    out.push_back({text(1248), true, 5}); // 1248: Last triggered measured values
     for (std::int32_t e = events - 1; e >= 0; --e) {
         const std::string when = DvxDateTimeToText(StampToDateTime(static_cast<std::uint32_t>(o.TimeStamp(e))));
         std::string fired;

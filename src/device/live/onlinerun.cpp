@@ -147,7 +147,7 @@ void TOnlineRun::Configure(const TOnlineChoices& choices, std::int32_t displayWi
     const TVro8Measurement& m = device_.Measurement;
     const int count = m.ChannelCount();
     if (count < 1)
-        throw std::runtime_error(text(1154));
+        throw std::runtime_error(text(1154)); // 1154: No measurement channel is active.
     if (count > TVro8OnlineRecording::kMaxChannels)
         throw std::runtime_error("The recorder has " + std::to_string(count) +
                                  " active channels; an online measurement takes at most 32.");
@@ -163,7 +163,7 @@ void TOnlineRun::Configure(const TOnlineChoices& choices, std::int32_t displayWi
     if (length < 1)
         throw std::runtime_error("the recording time is shorter than one sample interval");
     if (length * count > kMaxOnlineSamples)
-        throw std::runtime_error(text(1159));
+        throw std::runtime_error(text(1159)); // 1159: The set no.
     handTriggers_ = choices.HandTriggers;
     if (handTriggers_ < 0) {
         TVro8TriggerSetup t;

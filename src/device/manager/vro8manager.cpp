@@ -144,7 +144,7 @@ void TVro8Manager::AutoConnect()
     autoConnectTried_ = true;
     try {
         if (autoConnectUi_)
-            autoConnectUi_->Show(text(698));
+            autoConnectUi_->Show(text(698)); // 698: The connection is restored.
         bool opened = false;
         try {
             connection_.Open();
@@ -157,11 +157,11 @@ void TVro8Manager::AutoConnect()
             Connect();
         if (IsConnected()) {
             if (autoConnectUi_)
-                autoConnectUi_->SetState(text(700));
+                autoConnectUi_->SetState(text(700)); // 700: The connection was restored.
         } else {
             connection_.Close();
             if (autoConnectUi_)
-                autoConnectUi_->SetState(text(699));
+                autoConnectUi_->SetState(text(699)); // 699: The connection could not be restored.
         }
     } catch (...) {
     }

@@ -537,7 +537,7 @@ std::string TVro8Setup::SensorDescription(int i) const
     const int v = ComVersion();
     const TVro8SensorSetupWrapper s = Data.Sensors.Sensor(i);
     if (!s.ActiveState())
-        return text(983);
+        return text(983); // 983: Switched off
     const std::optional<TVro8ChannelDescription> a =
         FindChannel ? FindChannel(i, 0) : std::optional<TVro8ChannelDescription>{};
     const int k = v == 5 ? 4 : 10;
@@ -545,11 +545,12 @@ std::string TVro8Setup::SensorDescription(int i) const
     std::string out;
     if (calculated) {
         if (!a)
+            // 1023: inactive
             out = (s.Mode() != 0 ? text(1068 + (i - k)) : text(1020 + (i - k))) + " (" + text(1023) + ")";
         else
             out = ChannelRangeText(*a) + " " + Quoted(DvxTrim(a->Name));
     } else if (!a) {
-        return text(1048);
+        return text(1048); // 1048: No sensor detected
     } else if (i >= (v == 5 ? 3 : 8)) {
         out = ChannelRangeText(*a);
     } else {
@@ -573,13 +574,13 @@ std::string TVro8Setup::TriggerDescription(int i) const
         return {};
     const TVro8TriggerEventWrapper t = Data.Triggers.Event(i);
     if (!t.ActiveState())
-        return text(983);
+        return text(983); // 983: Switched off
     const std::optional<TVro8ChannelDescription> a =
         FindChannel ? FindChannel(t.Sensor(), t.SubChannel()) : std::optional<TVro8ChannelDescription>{};
     const std::string date = DvxDateToText(t.StartDateValue());
     const std::string time = DvxTimeToText(t.StartTimeValue());
     switch (t.Source()) {
-    case 0: return text(921);
+    case 0: return text(921); // 921: Actuation of button/key
     case 1:
         if (ComVersion() == 5)
             return text(t.Edge() != 0 ? 966 : 965);
@@ -596,20 +597,22 @@ std::string TVro8Setup::TriggerDescription(int i) const
     case 3: {
         std::string out = TextAt(984, t.Sensor());
         if (a)
+            // 973: leaves the window; 974: up to
             out += " " + text(973) + " " + RawToTextPlain(t.LoLimet(), a->Decimals) + " " + text(974) + " " +
                    RawToTextPlain(t.HiLimit(), a->Decimals) + " " + DvxTrim(a->Unit);
         return out;
     }
     case 4:
         if (t.Count() > 1) {
+            // 979: Times every
             std::string out = std::to_string(t.Count()) + " " + text(979) + " " + TextAt(946, t.Distance());
             if (t.StartMode() != 0)
-                out += " " + text(980) + " " + date + "  " + time;
+                out += " " + text(980) + " " + date + "  " + time; // 980: starting at
             return out;
         }
         if (t.StartMode() != 0)
-            return std::to_string(t.Count()) + " " + text(976) + " " + date + "  " + time;
-        return text(975);
+            return std::to_string(t.Count()) + " " + text(976) + " " + date + "  " + time; // 976: Times starting at
+        return text(975); // 975: 1 times
     default: return {};
     }
 }
@@ -621,12 +624,15 @@ std::string TVro8Setup::RecordingDescription() const
     const std::string duration = TextAt(829, r.Duration());
     switch (r.RecordingType()) {
     case 0:
+        // 792: Simple measurement curve with sampling rate; 793: Recording time
         return text(792) + " " + rate + ".\r\n" + text(793) + " " + duration + ".\r\n" +
                text(r.SimpleCurvMode() != 0 ? 795 : 794);
     case 1:
+        // 796: Measurement curve with...; 797: Recording time; 798: Pre-trigger / post-trigger
         return text(796) + " " + rate + ".\r\n" + text(797) + " " + duration + ".\r\n" + text(798) + " " +
                TextAt(851, r.TriggerPosition()) + ".";
-    case 2: return text(799);
+    case 2: return text(799); // 799: Event log
+    // 789: Start-stop recording with sampling rate; 797: Recording time
     default: return text(789) + " " + rate + ".\r\n" + text(797) + " " + duration + ".";
     }
 }
@@ -640,7 +646,9 @@ std::string TVro8Setup::BaseDescription() const
 std::string TVro8Setup::DisplayDescription() const
 {
     const TVro8DisplaySetup& d = Data.Display;
+    // 867: Display measured values; 868: Display line chart
     return text(867) + ": " + TextAt(871, d.Filter()) + "\r\n" + text(868) + ": " + TextAt(877, d.Kind()) + "\r\n" +
+           // 869: Display as bar chart; 870: Display min/max values
            text(869) + ": " + TextAt(875, d.Bar()) + "\r\n" + text(870) + ": " + TextAt(883, d.MinMax());
 }
 
@@ -650,7 +658,7 @@ std::string TVro8Setup::CanMessageDescription(int i, bool ignoreActive) const
         return {};
     const TVro8CanMessageSetupWrapper c = Data.Can.Message(i);
     if (!ignoreActive && !c.Active())
-        return text(1110);
+        return text(1110); // 1110: inactive
     char id[16];
     std::snprintf(id, sizeof id, "%X", c.MessageId());
     return FixText(c.Decimals(), c.LoRange()) + "-" + FixText(c.Decimals(), c.HiRange()) + ", " + "Id " + id + ":" +

@@ -73,7 +73,7 @@ void TVro8RecordingEditor::Load()
     RecordingName = r.RecordingName();
     std::vector<std::string> types = Vro8TextRange(826, 828);
     if (setup_.ComVersion() >= 3)
-        types.push_back(text(849));
+        types.push_back(text(849)); // 849: Start-stop recording
     RecordingType = TVro8Choice::Of(std::move(types), r.RecordingType());
     SampleRate = TVro8Choice::Of(Vro8TextRange(808, 825), r.SampleRate());
     Duration = TVro8Choice::Of(Vro8TextRange(829, 844), r.Duration());
@@ -95,7 +95,7 @@ std::vector<std::string> TVro8RecordingEditor::Rows() const
 TVro8EditResult TVro8RecordingEditor::Ok()
 {
     if (DvxTrim(RecordingName).empty())
-        return TVro8EditFailure{"RecordingNameEdit", text(746)};
+        return TVro8EditFailure{"RecordingNameEdit", text(746)}; // 746: You must enter an correct name.
     TVro8RecordingSetup& r = setup_.RecordingSetup();
     r.SetRecordingName(RecordingName);
     r.SetRecordingType(static_cast<std::uint16_t>(RecordingType.Value()));

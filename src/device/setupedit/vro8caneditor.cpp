@@ -49,7 +49,7 @@ void TVro8CanEditor::Refresh()
     Rows.clear();
     for (int n = 0; n < TVro8CanSetup::kMessages; ++n) {
         TRow r;
-        r.Caption = FormatMessage(text(1077), {std::to_string(n + 1)});
+        r.Caption = FormatMessage(text(1077), {std::to_string(n + 1)}); // 1077: Message %d
         r.Checked = setup_.CanSetup().Message(n).Active();
         r.Summary = setup_.CanMessageDescription(n, true);
         Rows.push_back(r);
@@ -78,7 +78,7 @@ void TVro8CanEditor::OpenSettings(int message)
     message_ = message;
     cancelShown_ = true;
     const TVro8CanMessageSetupWrapper m = setup_.CanSetup().Message(message);
-    Heading = FormatMessage(text(1077), {std::to_string(message + 1)});
+    Heading = FormatMessage(text(1077), {std::to_string(message + 1)}); // 1077: Message %d
     Name = m.Name();
     Decimals = TVro8Choice::Of(Vro8TextRange(1086, 1089), m.Decimals());
     const int d = Decimals.Value() >= 0 && Decimals.Value() <= 8 ? Decimals.Value() : 0;

@@ -44,11 +44,11 @@ void TVro8SensorEditor::Build()
     Rows.clear();
     for (int i = 0; i < Vro8SensorCount(v); ++i) {
         TRow row;
-        row.Caption = FormatMessage(text(1026), {Vro8ChannelLetter(i)});
+        row.Caption = FormatMessage(text(1026), {Vro8ChannelLetter(i)}); // 1026: Channel %s
         if (i < Vro8SmartInputCount(v)) {
             for (int j = 0; j < s.SmartFlag(i); ++j) {
                 TSubRow sub;
-                sub.Caption = "  |" + FormatMessage(text(1027), {std::to_string(j + 1)});
+                sub.Caption = "  |" + FormatMessage(text(1027), {std::to_string(j + 1)}); // 1027: - Sub %d
                 sub.Label = "  |-> ";
                 if (TVro8Device* dev = setup_.Device())
                     sub.Label += dev->SetupBlocks.SubChannelText(i, j);
@@ -160,10 +160,11 @@ bool TVro8SensorEditor::OpenSettings(int record)
     }
     std::vector<std::string> modes;
     if (class_ == EClass::Calculated) {
-        modes = {text(1064), text(1065)};
+        modes = {text(1064), text(1065)}; // 1064: Differential; 1065: Power p*Q
     } else {
-        modes = {text(1018), text(1019)};
+        modes = {text(1018), text(1019)}; // 1018: Automatic detection; 1019: Manual
         if (record == 1 && v != 5)
+            // 1062: Pressure difference dP; 1063: Orifice measurement Q=f(dP)
             modes.insert(modes.end(), {"", text(1062), text(1063)});
     }
     Mode = TVro8Choice::Of(modes, w.Mode());
@@ -198,7 +199,7 @@ void TVro8SensorEditor::ModeChanged()
             UnitList = {"bar", "psi", "MPa", "°C", "°F", "Kelvin", "l/min", "USG/min", "kW", "PS", "hp"};
             UnitFreeText = true;
         } else if (Mode.Value() == 4 && record_ == 1 && setup_.ComVersion() != 5) {
-            UnitList = {text(891), "l/min"};
+            UnitList = {text(891), "l/min"}; // 891: Read from sensor
             UnitFreeText = true;
         }
         Unit = munit;

@@ -148,7 +148,7 @@ TVro8StartCheck Vro8CheckStart(const TVro8StartChoices& ch, const TVro8StartChec
                 r.Text = 1156;
                 r.Trigger = i + 1;
                 r.Detail = detail;
-                r.Message = text(1156) + " " + std::to_string(i + 1) + "\n" + text(detail);
+                r.Message = text(1156) + " " + std::to_string(i + 1) + "\n" + text(detail); // 1156: There is an...
                 return r;
             }
         }
@@ -283,7 +283,7 @@ std::string TVro8StartRecording::SensorSummary() const
             out += "\n";
         out += Vro8ChannelLetter(i) + ": " + setup_.SensorDescription(i);
     }
-    sensorSummary_ = out.empty() ? text(1154) : out;
+    sensorSummary_ = out.empty() ? text(1154) : out; // 1154: No measurement channel is active.
     return *sensorSummary_;
 }
 
@@ -297,7 +297,7 @@ std::string TVro8StartRecording::TriggerSummary() const
             out += "\n";
         out += std::to_string(i + 1) + ": " + setup_.TriggerDescription(i);
     }
-    return out.empty() ? text(1155) : out;
+    return out.empty() ? text(1155) : out; // 1155: No trigger is active.
 }
 
 bool TVro8StartRecording::HasStartStopSummaries() const { return setup_.ComVersion() >= 3; }
@@ -344,9 +344,9 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::Start()
     if (!check.Ok())
         return TNotice{check.Message, false};
     if (choices_.SaveToVro && choices_.Name.empty())
-        return TNotice{text(1172), false};
+        return TNotice{text(1172), false}; // 1172: No Name entered.
     if (!choices_.SaveToVro && !svc_.StartOnline)
-        return TNotice{text(684), false};
+        return TNotice{text(684), false}; // 684: The action selected cannot be carried out due to an...
     automatic_ = choices_.AutomaticInEffect();
     std::string base;
     if (automatic_) {
@@ -387,7 +387,7 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::StartRun(bool r
     }
     if (!started) {
         EndBusy();
-        return TNotice{text(1281), false};
+        return TNotice{text(1281), false}; // 1281: Measurement in the VRO could not be started!!
     }
     state_ = EState::RemoteRunning;
     startedHere_ = true;
@@ -401,7 +401,7 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::StartRun(bool r
 
 std::string TVro8StartRecording::PhaseText(int phase)
 {
-    const std::string t = text(1282);
+    const std::string t = text(1282); // 1282: Measurement in the VRO is running
     switch (phase) {
     case 1:
     case 5: return ". " + t + " .";
@@ -414,6 +414,7 @@ std::string TVro8StartRecording::PhaseText(int phase)
 
 void TVro8StartRecording::SetProgress(int perMille)
 {
+    // 1284: Opening measurement in VroWin...
     stateLine_ = text(1284) + "\n" + std::to_string(std::clamp(perMille, 0, 1000) / 10) + " %";
 }
 
@@ -465,7 +466,7 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::ReadOut()
     } catch (const EVro8SaveFailed&) {
         // The recording went to the documents unsaved; the series ends.
         EndBusy();
-        return TNotice{text(18), false};
+        return TNotice{text(18), false}; // 18: The file could not be saved under the specified file...
     } catch (const std::exception& e) {
         const bool cancelled = cancel_;
         EndBusy();
@@ -484,7 +485,7 @@ std::optional<TVro8StartRecording::TNotice> TVro8StartRecording::ReadOut()
         return std::nullopt;
     }
     state_ = EState::Pausing;
-    stateLine_ = text(1283);
+    stateLine_ = text(1283); // 1283: Saving measurement to file...
     pauseStart_ = svc_.NowMs();
     return std::nullopt;
 }

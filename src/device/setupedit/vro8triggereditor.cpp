@@ -151,13 +151,13 @@ void TVro8TriggerEditor::OpenEvent(int event)
     event_ = event;
     closed_ = false;
     const TVro8TriggerEventWrapper e = setup_.TriggerSetup().Event(event);
-    Heading = FormatMessage(text(911), {std::to_string(event + 1)});
+    Heading = FormatMessage(text(911), {std::to_string(event + 1)}); // 911: Event %d
     Source = TVro8Choice::Of(Vro8TextRange(921, 925), e.Source());
     Input = TVro8Choice::Of(Vro8TextRange(938, 939), e.Input());
     Edge = TVro8Choice::Of(Vro8TextRange(941, 942), e.Edge());
     std::vector<std::string> subs;
     for (int n = 1; n <= 32; ++n)
-        subs.push_back(FormatMessage(text(982), {std::to_string(n)}));
+        subs.push_back(FormatMessage(text(982), {std::to_string(n)})); // 982: Subchannel %d
     ValueSensor = TVro8Choice::Of(ChannelEntries(), e.Sensor());
     WindowSensor = TVro8Choice::Of(ChannelEntries(), e.Sensor());
     const int sub = e.SubChannel() > 0 ? e.SubChannel() - 1 : 0;

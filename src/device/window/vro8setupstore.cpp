@@ -37,19 +37,19 @@ std::string StoredSetupName(std::string_view typed)
 
 TVroSaveResult SaveSetupToDirectory(TVro8Setup& setup, TVro8Directory& directory, IVroFilesUi& ui)
 {
-    const std::optional<std::string> typed = ui.AskText(text(720), {});
+    const std::optional<std::string> typed = ui.AskText(text(720), {}); // 720: Please specify the name under which...
     if (!typed)
         return TVroSaveResult::Cancelled;
     std::uint32_t number = 0;
     if (setup.ComVersion() > 1) {
-        const std::optional<std::string> n = ui.AskText(text(750), {});
+        const std::optional<std::string> n = ui.AskText(text(750), {}); // 750: Please enter a file number
         if (!n)
             return TVroSaveResult::Cancelled;
         number = ParseEntryNumber(*n);
     }
     const std::string name = StoredSetupName(*typed);
     if (name.empty()) {
-        ui.ShowError(text(746));
+        ui.ShowError(text(746)); // 746: You must enter an correct name.
         return TVroSaveResult::BlankName;
     }
     directory.RefreshSetups();
@@ -57,7 +57,7 @@ TVroSaveResult SaveSetupToDirectory(TVro8Setup& setup, TVro8Directory& directory
     // match, and one store whatever the number of matching entries.
     for (const TVro8Entry& e : directory.Entries()) {
         if (std::string(Trim(e.Name)) == name && e.Number == number) {
-            if (!ui.AskYesNo(FormatMessage(text(751), {name})))
+            if (!ui.AskYesNo(FormatMessage(text(751), {name}))) // 751: The file %s already exists ovewrite?
                 return TVroSaveResult::Declined;
             break;
         }

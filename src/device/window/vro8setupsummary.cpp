@@ -45,18 +45,19 @@ TVro8SetupSummary SetupSummary(const TVro8Setup& setup, const TVro8SubChannelTex
         s.SensorSetup.push_back(text(732 + i) + ": " + setup.SensorDescription(i));
         const int subs = subChannelText ? setup.Data.Sensors.SmartFlag(i) : 0;
         for (int j = 0; j < subs; ++j)
+            // 1027: - Sub %d
             s.SensorSetup.push_back(FormatMessage(text(1027), {std::to_string(j + 1)}) + ": " + subChannelText(i, j));
     }
     s.SensorSetup.emplace_back();
 
     const int events = layout == 5 ? 2 : TVro8TriggerSetup::kEvents;
     for (int i = 0; i < events; ++i)
-        s.TriggerSetup.push_back(FormatMessage(text(911), {std::to_string(i + 1)}) + ": " +
+        s.TriggerSetup.push_back(FormatMessage(text(911), {std::to_string(i + 1)}) + ": " + // 911: Event %d
                                  setup.TriggerDescription(i));
     s.TriggerSetup.emplace_back();
     const std::uint32_t combination = setup.Data.Triggers.Combination();
     s.TriggerSetup.push_back(
-        text(782) + ": " +
+        text(782) + ": " + // 782: Combined events
         (combination <= 4 ? text(783 + static_cast<int>(combination)) : std::to_string(combination)));
     s.TriggerSetup.emplace_back();
 
@@ -66,7 +67,7 @@ TVro8SetupSummary SetupSummary(const TVro8Setup& setup, const TVro8SubChannelTex
     s.HasCan = layout == 4;
     if (s.HasCan) {
         for (int i = 0; i < 32; ++i)
-            s.CanSetup.push_back(FormatMessage(text(1077), {std::to_string(i + 1)}) + ": " +
+            s.CanSetup.push_back(FormatMessage(text(1077), {std::to_string(i + 1)}) + ": " + // 1077: Message %d
                                  setup.CanMessageDescription(i, false));
         s.CanSetup.emplace_back();
     }

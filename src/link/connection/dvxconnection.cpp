@@ -253,7 +253,7 @@ void TDvxConnection::SaveSettings()
 TDvxPortList TDvxConnection::BuildPortList(std::int32_t mode, const std::function<void(std::int32_t)>& probing)
 {
     TDvxPortList list;
-    const std::string assigned = "(" + text(660) + ") ";
+    const std::string assigned = "(" + text(660) + ") "; // 660: assigned
     if (mode == 1) {
         std::uint32_t last = GetTickCount32();
         for (std::int32_t i = 0; i <= kLastIndex; ++i) {
@@ -344,6 +344,7 @@ TDvxSearchOutcome TDvxConnection::SearchDevices(const std::function<bool(const T
             s.Position = position;
             s.PortNumber = port + 1;
             s.Baudrate = rate;
+            // 663: Interfaces are being searched through:
             s.Text = FormatDvxText(text(663), {std::to_string(port + 1), std::to_string(rate)});
             if (progress && !progress(s)) {
                 out.Cancelled = true;
@@ -364,6 +365,7 @@ TDvxSearchOutcome TDvxConnection::SearchDevices(const std::function<bool(const T
                 r.Baudrate = rate;
                 r.IdentText = ident;
                 r.Path = ports_->PathOf(port).value_or(std::string());
+                // 671: %s at COM%d with %d baud
                 r.Line = FormatDvxText(text(671), {ident, std::to_string(port + 1), std::to_string(rate)});
                 out.Results.push_back(std::move(r));
                 break;

@@ -46,7 +46,7 @@ std::unique_ptr<TRecording> Demo(int channels, int samples, int snapshots)
     r->LeftYAxis = (1 << channels) - 1;
     r->Time->ResetRange();
     for (int k = 0; k < snapshots; ++k)
-        r->SnapshotCamera.Add(r->GetViewState(), "View " + std::to_string(k + 1)).Description = "Part";
+        r->SnapshotCamera.Add(r->GetViewState(), "View " + std::to_string(k + 1)).Description = "Section";
     r->Description = "Pump test";
     return r;
 }

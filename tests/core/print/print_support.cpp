@@ -35,7 +35,7 @@ void AddSnapshots(TRecording& r, int n)
     for (int k = 0; k < n; ++k) {
         r.Time->SetRange(std::int64_t(r.RecordCount) * k / n, std::int64_t(r.RecordCount) * (k + 1) / n - 1);
         auto& s = r.SnapshotCamera.Add(r.GetViewState(), "View " + std::to_string(k + 1));
-        s.Description = "Part " + std::to_string(k + 1) + " of " + std::to_string(n);
+        s.Description = "Section " + std::to_string(k + 1) + " of " + std::to_string(n);
     }
     r.SetViewState(shown);
     r.Saved = true;

@@ -19,6 +19,7 @@
 #include "core/analysis/rangestats.h"
 #include "core/analysis/spectrumview.h"
 #include "core/config/applicationconfig.h"
+#include "core/graph/fingerprint.h"
 
 namespace vro::app {
 
@@ -368,11 +369,12 @@ void TSpectrumForm::Follow()
         return;
     }
     const auto [first, last] = VisibleSpectrumRange(*r, channel_);
-    const TSource source{r, r->Channel(channel_).Values.data(), channel_, first, last, r->RecordCount, options_};
+    const TSpectrumInput input = SpectrumInputOf(*r, channel_, first, last);
+    const TSource source{r,     r->Channel(channel_).Values.data(), channel_, first, last, r->RecordCount,
+                         graph::SampleFingerprint(input.Raw), options_};
     if (source_ == source)
         return;
     source_ = source;
-    const TSpectrumInput input = SpectrumInputOf(*r, channel_, first, last);
     if (static_cast<std::int64_t>(input.Raw.size()) > kSpectrumWorkerSamples) {
         // The worker computes over its own copy: the recording may change meanwhile.
         job_->Start(std::vector<std::int32_t>(input.Raw.begin(), input.Raw.end()), input, options_);

@@ -118,6 +118,7 @@ private:
         const void* Data = nullptr;
         int Channel = -1;
         std::int32_t First = 0, Last = -1, Count = 0;
+        std::uint64_t Print = 0; // the samples' fingerprint: changed in place, computed anew
         analysis::TSpectrumOptions Options;
         bool operator==(const TSource&) const = default;
     };

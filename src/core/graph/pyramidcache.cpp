@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "core/graph/fingerprint.h"
+
 namespace vro::graph {
 
-namespace {
-
-// A hash of 64 samples spread evenly over the array, and of its last one.
-std::uint64_t Fingerprint(std::span<const std::int32_t> data)
+std::uint64_t SampleFingerprint(std::span<const std::int32_t> data)
 {
     std::uint64_t h = 1469598103934665603ull;
     const std::size_t n = data.size();
@@ -20,8 +19,6 @@ std::uint64_t Fingerprint(std::span<const std::int32_t> data)
     return h;
 }
 
-} // namespace
-
 const TMinMaxPyramid& TPyramidCache::For(int slot, std::span<const std::int32_t> data)
 {
     if (slot < 0)
@@ -32,7 +29,7 @@ const TMinMaxPyramid& TPyramidCache::For(int slot, std::span<const std::int32_t>
     if (!slotEntry)
         slotEntry = std::make_unique<TEntry>();
     TEntry& e = *slotEntry;
-    const std::uint64_t print = Fingerprint(data);
+    const std::uint64_t print = SampleFingerprint(data);
     if (e.Data != data.data() || data.size() < e.Size || (data.size() == e.Size && print != e.Print)) {
         e.Pyramid.Build(data);
         e.HasSums = false;

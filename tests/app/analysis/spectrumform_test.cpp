@@ -152,9 +152,16 @@ private slots:
         QCOMPARE(form.ChannelBox->count(), 0);
         frame->SetRecording(rec.get());
 
-        // Copy: every bin; the readout under the mouse.
+        // Samples changed in place (a filter, a formula): computed anew.
         Zoom(0, 19999);
         QVERIFY(form.Spectrum());
+        const double before = form.Spectrum()->Peaks[0].Value;
+        for (auto& v : rec->Channel(form.Channel()).Values)
+            v *= 2;
+        frame->DataChanged(form.Channel());
+        QVERIFY(std::fabs(form.Spectrum()->Peaks[0].Value - before - 20 * std::log10(2.0)) < 1e-9);
+
+        // Copy: every bin; the readout under the mouse.
         form.Copy();
         QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), SpectrumCopyText(*form.Spectrum()));
         form.resize(900, 540);

@@ -95,6 +95,8 @@ std::optional<TSpectrumDetrend> DetrendFromWord(std::string_view w)
 }
 std::optional<TSpectrumScale> ScaleFromWord(std::string_view w) { return FromWord<TSpectrumScale>(kScaleWords, w); }
 
+// 1385: At least 64 samples without gaps are needed for a spectrum.
+// 1386: The samples of this recording are not equidistant; a spectrum needs a constant sample interval.
 ESpectrumRefused::ESpectrumRefused(int textNumber) : std::runtime_error(text(textNumber)), Text(textNumber) {}
 
 std::vector<double> SpectrumWindow(TSpectrumWindow window, int length)
@@ -276,17 +278,19 @@ std::string SpectrumValueUnit(std::string_view unit, const TSpectrumOptions& o)
 
 std::string SpectrumSummaryText(const TSpectrum& s, const TDvxFormatSettings& fs)
 {
+    // 1384: %d segments of %d samples, resolution %s Hz
     std::string line = FormatMessage(text(1384), {std::to_string(s.SegmentsUsed), std::to_string(s.Segment),
                                                   SignificantText(s.Resolution, 5, fs)});
-    if (s.SegmentsSkipped > 0)
+    if (s.SegmentsSkipped > 0) // 1388: %d segments with missing values were left out.
         line += "\n" + FormatMessage(text(1388), {std::to_string(s.SegmentsSkipped)});
     return line;
 }
 
 std::string SpectrumCopyText(const TSpectrum& s, const TDvxFormatSettings& fs)
 {
+    // 1377: Peak amplitude, 1378: RMS amplitude, 1379: Power spectral density
     const int scaleText = 1377 + static_cast<int>(s.Options.Scale);
-    std::string out = text(1382) + " [Hz]\t" + text(scaleText);
+    std::string out = text(1382) + " [Hz]\t" + text(scaleText); // 1382: Frequency
     if (!s.ValueUnit.empty())
         out += " [" + s.ValueUnit + "]";
     out += "\n";

@@ -123,3 +123,69 @@ TEST(Filter, LongRecordingsWithEmptyWindowsEqualDirectAverage)
         ASSERT_EQ(Filter(halves, 6), Direct(halves, 6));
     }
 }
+
+namespace {
+
+// The filter by exact integers: running sums of the window and the quotient
+// rounded half to even by its remainder.
+std::vector<std::int32_t> Exact(const std::vector<std::int32_t>& src, std::int32_t width)
+{
+    const std::int64_t n = static_cast<std::int64_t>(src.size());
+    const std::int64_t h = TFilter::EffectiveWidth(width, n) / 2;
+    std::vector<std::int64_t> sums(src.size() + 1, 0), counts(src.size() + 1, 0);
+    for (std::size_t k = 0; k < src.size(); ++k) {
+        sums[k + 1] = sums[k] + (src[k] != NV ? src[k] : 0);
+        counts[k + 1] = counts[k] + (src[k] != NV ? 1 : 0);
+    }
+    std::vector<std::int32_t> out(src.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        const std::int64_t lo = i < h ? 0 : i <= n - 1 - h ? i - h + 1 : 2 * i - n + 2;
+        const std::int64_t hi = i < h ? 2 * i + 1 : i <= n - 1 - h ? i + h : n - 1;
+        const std::int64_t s = sums[static_cast<std::size_t>(hi + 1)] - sums[static_cast<std::size_t>(lo)];
+        const std::int64_t c = counts[static_cast<std::size_t>(hi + 1)] - counts[static_cast<std::size_t>(lo)];
+        if (c == 0) {
+            out[static_cast<std::size_t>(i)] = NV;
+            continue;
+        }
+        std::int64_t q = s / c;
+        const std::int64_t r2 = 2 * (s % c < 0 ? -(s % c) : s % c);
+        if (r2 > c || (r2 == c && q % 2 != 0))
+            q += s < 0 ? -1 : 1;
+        out[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(q);
+    }
+    return out;
+}
+
+} // namespace
+
+// Long stretches where every sample has a value slide with one count, eight
+// samples at a time through the reciprocal: extreme values, data full of
+// exact halves far from zero (where the reciprocal's product misses the half
+// by a little either way), a missing value now and then, and lengths that
+// leave a short tail.
+TEST(Filter, StretchesWithoutGapsEqualExactIntegerAverage)
+{
+    std::mt19937 rng(23);
+    const std::int32_t kMax = 2147483647;
+    auto fill = [&](std::vector<std::int32_t>& v, int kind) {
+        for (auto& x : v) {
+            switch (kind) {
+            case 0: x = static_cast<std::int32_t>(rng() % 2000001) - 1000000; break;
+            case 1: x = 1000000 + static_cast<std::int32_t>(rng() % 2); break;
+            case 2: x = -1000000 - static_cast<std::int32_t>(rng() % 2); break;
+            case 3: x = rng() % 2 ? kMax : -kMax; break;
+            case 4: x = rng() % 2 ? kMax - static_cast<std::int32_t>(rng() % 3) : kMax - 1000; break;
+            default: x = static_cast<std::int32_t>(rng() % 7) * 1000 - 3000 + static_cast<std::int32_t>(rng() % 3);
+            }
+        }
+    };
+    for (int kind = 0; kind < 6; ++kind)
+        for (const std::size_t n : {std::size_t(3000), std::size_t(20011)}) {
+            std::vector<std::int32_t> src(n);
+            fill(src, kind);
+            if (kind == 5)
+                src[n / 2] = NV; // one block goes the general way
+            for (std::int32_t w : {6, 7, 14, 99, 100, 1000, 4096})
+                ASSERT_EQ(Filter(src, w), Exact(src, w)) << "kind " << kind << " n=" << n << " w=" << w;
+        }
+}

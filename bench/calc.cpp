@@ -43,10 +43,9 @@ void BM_FormulaBlocks(benchmark::State& state)
     if (math.Compile(kFormula, {"pi", "e", "s1", "s2", "s3"}) != 0)
         state.SkipWithError("formula does not compile");
     std::vector<double> out(kSamples);
+    // As a formula channel reads its sources: raw values over 10^decimals.
     const auto source = [&](int n, std::int64_t first, int count, double* dst) {
-        const std::int32_t* src = d.raw[n - 2].data() + first;
-        for (int j = 0; j < count; ++j)
-            dst[j] = src[j] == INT32_MIN ? NAN : src[j] * 0.01;
+        vro::RawToValues(d.raw[n - 2].data() + first, count, 100.0, dst);
     };
     for (auto _ : state) {
         math.EvaluateRange(source, 0, kSamples, out.data());

@@ -172,13 +172,15 @@ TCalcResult TCalcChannel::Compute(int d)
         }
         const auto& c = r.Channel(n - 2);
         const double factor = DecimalsValid(c.Decimals) ? Vro8Factor[c.Decimals] : 1.0;
-        for (int j = 0; j < count; ++j) {
-            const std::int64_t k = first + j - c.TimeShift;
-            const std::int32_t raw = k >= 0 && k < static_cast<std::int64_t>(c.Values.size())
-                                         ? c.Values[static_cast<std::size_t>(k)]
-                                         : NoValue;
-            out[j] = raw == NoValue ? std::nan("") : raw / factor;
-        }
+        // Samples the shifted channel does not reach have no value.
+        const std::int64_t size = static_cast<std::int64_t>(c.Values.size());
+        const std::int64_t from = first - c.TimeShift;
+        const int lo = static_cast<int>(std::clamp<std::int64_t>(-from, 0, count));
+        const int hi = static_cast<int>(std::clamp<std::int64_t>(size - from, lo, count));
+        std::fill(out, out + lo, std::nan(""));
+        if (hi > lo)
+            RawToValues(c.Values.data() + (from + lo), hi - lo, factor, out + lo);
+        std::fill(out + hi, out + count, std::nan(""));
     };
     auto& dest = r.Channel(index_).Values;
     const double factor = Vro8Factor[d];

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vro {
 
 namespace {
@@ -371,8 +375,11 @@ void TParser::EvaluateBlock(const TBlockSource& source, std::int64_t first, int 
         std::fill(out, out + count, kNaN);
         return;
     }
-    blockStack_.resize(static_cast<std::size_t>(kMaxEntries) * kBlockSize);
-    auto level = [&](int l) { return blockStack_.data() + static_cast<std::size_t>(l) * kBlockSize; };
+    // The bottom level, which ends with the result, is `out` itself.
+    blockStack_.resize(static_cast<std::size_t>(kMaxEntries - 1) * kBlockSize);
+    auto level = [&](int l) {
+        return l == 0 ? out : blockStack_.data() + static_cast<std::size_t>(l - 1) * kBlockSize;
+    };
     int sp = 0;
     for (int k = 0; k < programCount_; ++k) {
         const TEntry& e = program_[static_cast<std::size_t>(k)];
@@ -399,7 +406,87 @@ void TParser::EvaluateBlock(const TBlockSource& source, std::int64_t first, int 
             UnaryBlock(op, level(sp - 1), count);
         }
     }
-    std::copy(level(0), level(0) + count, out);
+}
+
+namespace {
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void RawToValuesAvx2(const std::int32_t* raw, int count, double divisor, double* out)
+{
+    const __m256d d = _mm256_set1_pd(divisor), nan = _mm256_set1_pd(kNaN);
+    const __m128i marker = _mm_set1_epi32(std::numeric_limits<std::int32_t>::min());
+    int j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + j));
+        const __m256d none = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(r, marker)));
+        _mm256_storeu_pd(out + j, _mm256_blendv_pd(_mm256_div_pd(_mm256_cvtepi32_pd(r), d), nan, none));
+    }
+    for (; j < count; ++j)
+        out[j] = raw[j] == std::numeric_limits<std::int32_t>::min() ? kNaN : raw[j] / divisor;
+}
+#endif
+
+// lo and hi widened to the numbers of a block in order (NaN left out:
+// comparisons with it are false).
+void WidenToBlockPlain(const double* block, int n, double& lo, double& hi)
+{
+    for (int j = 0; j < n; ++j) {
+        lo = block[j] < lo ? block[j] : lo;
+        hi = block[j] > hi ? block[j] : hi;
+    }
+}
+
+#if defined(__x86_64__)
+// The same four lanes at a time: min/max take the block's number only when
+// it compares smaller/larger, as the selects do. Lanes see the numbers in
+// another order, which matters only between -0 and +0: a zero result is
+// found again in order.
+__attribute__((target("avx2"))) void WidenToBlockAvx2(const double* block, int n, double& lo, double& hi)
+{
+    __m256d l = _mm256_set1_pd(lo), h = _mm256_set1_pd(hi);
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m256d x = _mm256_loadu_pd(block + j);
+        l = _mm256_min_pd(x, l);
+        h = _mm256_max_pd(x, h);
+    }
+    alignas(32) double ls[4], hs[4];
+    _mm256_store_pd(ls, l);
+    _mm256_store_pd(hs, h);
+    double a = lo, b = hi;
+    for (int k = 0; k < 4; ++k) {
+        a = ls[k] < a ? ls[k] : a;
+        b = hs[k] > b ? hs[k] : b;
+    }
+    WidenToBlockPlain(block + j, n - j, a, b);
+    if (a == 0 || b == 0)
+        return WidenToBlockPlain(block, n, lo, hi);
+    lo = a;
+    hi = b;
+}
+#endif
+
+void WidenToBlock(const double* block, int n, double& lo, double& hi)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return WidenToBlockAvx2(block, n, lo, hi);
+#endif
+    WidenToBlockPlain(block, n, lo, hi);
+}
+
+} // namespace
+
+void RawToValues(const std::int32_t* raw, int count, double divisor, double* out)
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return RawToValuesAvx2(raw, count, divisor, out);
+#endif
+    for (int j = 0; j < count; ++j)
+        out[j] = raw[j] == std::numeric_limits<std::int32_t>::min() ? kNaN : raw[j] / divisor;
 }
 
 int TVROMath::Compile(std::string_view text, std::vector<std::string> names)
@@ -433,13 +520,8 @@ void TVROMath::EvaluateRange(const TParser::TBlockSource& source, std::int64_t f
         const int n = static_cast<int>(std::min<std::int64_t>(TParser::kBlockSize, count - done));
         const double* block = out + done;
         parser_.EvaluateBlock(source, first + done, n, out + done);
-        // Comparisons with NaN are false, so samples without value drop out;
-        // written as selects, the loop vectorises.
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        for (int j = 0; j < n; ++j) {
-            lo = block[j] < lo ? block[j] : lo;
-            hi = block[j] > hi ? block[j] : hi;
-        }
+        WidenToBlock(block, n, lo, hi);
         if (lo <= hi) {
             Widen(lo);
             Widen(hi);

@@ -82,6 +82,10 @@ private:
     mutable std::vector<double> blockStack_;
 };
 
+// A channel's raw values as a block source gives them: raw / divisor, and
+// NaN for the no-value marker (INT32_MIN).
+void RawToValues(const std::int32_t* raw, int count, double divisor, double* out);
+
 // Owns a parser and tracks the range of all results since the last compile.
 class TVROMath {
 public:

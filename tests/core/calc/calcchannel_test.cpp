@@ -88,6 +88,19 @@ TEST(CalcChannel, VariablesCarryTheirShiftAndTheNewChannelHasNone)
     EXPECT_EQ(ch.Values[2], 10);
     EXPECT_EQ(ch.MinValues[5], NoValue);
     EXPECT_EQ(ch.MaxValues[5], NoValue);
+
+    // Shifted the other way, and past the whole recording.
+    r = MakeRecording(1, 10);
+    r->Channel(0).TimeShift = -3;
+    TCalcChannel back(*r);
+    ASSERT_EQ(back.Calculate("s1", 1, false, "").TextNumber, 0);
+    EXPECT_EQ(r->Channel(1).Values[0], 40);
+    EXPECT_EQ(r->Channel(1).Values[6], 100);
+    EXPECT_EQ(r->Channel(1).Values[7], NoValue);
+    r = MakeRecording(1, 10);
+    r->Channel(0).TimeShift = 12;
+    TCalcChannel away(*r);
+    EXPECT_EQ(away.Calculate("s1", 1, false, "").TextNumber, 401);
 }
 
 TEST(CalcChannel, NamesAndColours)

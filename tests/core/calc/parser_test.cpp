@@ -172,3 +172,52 @@ TEST(Parser, BlockEvaluationEqualsPerSampleEvaluation)
         }
     }
 }
+
+TEST(Parser, RawValuesBecomeQuotientsOrNaN)
+{
+    // Every length (the vector body and its tail), the marker anywhere, and
+    // divisors whose quotients round: each equals the plain division.
+    std::mt19937 rng(13);
+    std::vector<std::int32_t> raw(1031);
+    for (auto& x : raw)
+        x = rng() % 9 == 0 ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(rng());
+    raw[1] = std::numeric_limits<std::int32_t>::max();
+    raw[2] = std::numeric_limits<std::int32_t>::min() + 1;
+    for (const double divisor : {1.0, 10.0, 100.0, 1000.0, 1e8})
+        for (const int count : {0, 1, 3, 4, 5, 1024, 1031}) {
+            std::vector<double> out(static_cast<std::size_t>(count) + 1, 7.0);
+            RawToValues(raw.data(), count, divisor, out.data());
+            for (int j = 0; j < count; ++j) {
+                const auto k = static_cast<std::size_t>(j);
+                if (raw[k] == std::numeric_limits<std::int32_t>::min())
+                    ASSERT_TRUE(std::isnan(out[k])) << j;
+                else
+                    ASSERT_EQ(out[k], raw[k] / divisor) << j << " / " << divisor;
+            }
+            EXPECT_EQ(out.back(), 7.0); // nothing written past count
+        }
+}
+
+TEST(Parser, RangeOfResultsKeepsTheFirstZerosSign)
+{
+    // The range follows the results in order: among equal zeros the first
+    // one found stays, whatever lane a vector pass saw it in.
+    for (const bool negativeFirst : {false, true}) {
+        std::vector<double> v(37, 5.0);
+        v[3] = NAN;
+        v[6] = negativeFirst ? -0.0 : 0.0;
+        v[9] = negativeFirst ? 0.0 : -0.0;
+        v[12] = NAN;
+        v[20] = 9.0;
+        TVROMath math;
+        ASSERT_EQ(math.Compile("s1", kNames), 0);
+        std::vector<double> out(v.size());
+        math.EvaluateRange(
+            [&](int, std::int64_t first, int count, double* dst) {
+                std::copy(v.begin() + first, v.begin() + first + count, dst);
+            },
+            0, static_cast<std::int64_t>(v.size()), out.data());
+        EXPECT_EQ(std::signbit(math.ResultMin()), negativeFirst);
+        EXPECT_EQ(math.ResultMax(), 9.0);
+    }
+}

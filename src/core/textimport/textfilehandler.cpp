@@ -17,6 +17,7 @@
 
 #include "core/util/atomicfile.h"
 #include "core/util/charset.h"
+#include "core/util/largearray.h"
 #include "core/util/numeric.h"
 
 namespace vro::textimport {
@@ -301,7 +302,7 @@ void TTextFileHandler::SplitLines()
     std::string_view all = data_;
     if (all.size() >= 3 && std::memcmp(all.data(), "\xEF\xBB\xBF", 3) == 0)
         all.remove_prefix(3);
-    lines_.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+    ReserveLarge(lines_, static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < all.size()) {
         const void* nl = std::memchr(all.data() + start, '\n', all.size() - start);
@@ -382,7 +383,19 @@ TTextFileHandler::TTimeAnalysis TTextFileHandler::AnalyseTime(char delimiter, in
     std::vector<double> times(n);
     bool numeric = true;
     for (std::size_t i = 0; i < n && numeric; ++i) {
-        const auto v = ReadNumber(Unquote(GetField(Line(first + i), delimiter, column)));
+        // The first field of a line read straight, when it is a plain decimal.
+        const std::string_view line = Line(first + i);
+        double plain = 0;
+        int plainDecimals = 0;
+        if (column == 0 && delimiter != 0 &&
+            ReadPlainDecimalUntil(line.data(), line.data() + line.size(), delimiter, plain, plainDecimals)) {
+            if (i > 0 && plain < times[i - 1])
+                numeric = false;
+            else
+                times[i] = plain;
+            continue;
+        }
+        const auto v = ReadNumber(Unquote(GetField(line, delimiter, column)));
         if (!v || (i > 0 && *v < times[i - 1]))
             numeric = false;
         else
@@ -611,7 +624,7 @@ void TTextFileHandler::Import(const TTextFileSettings& choice)
 
     stamps_.clear();
     if (hasTimeStamps_) {
-        stamps_.assign(records, 0);
+        AssignLarge(stamps_, records);
         if (timeColumn_ >= 0)
             for (std::size_t i = 0; i < records; ++i) {
                 const std::string_view cell = Unquote(GetField(Line(first + i), delim, timeColumn_));
@@ -651,7 +664,8 @@ void TTextFileHandler::Import(const TTextFileSettings& choice)
             if (!IsValidUtf8(s.Unit))
                 s.Unit = Latin1ToUtf8(s.Unit);
         }
-        s.Values.resize(records);
+        // Large columns fault in 2 MiB pages, not in 4 KiB ones.
+        AssignLarge(s.Values, records);
     }
 
     // The cells, line by line: each line is walked once, field by field.
@@ -667,15 +681,32 @@ void TTextFileHandler::Import(const TTextFileSettings& choice)
         int f = 0;
         int seen = 0;
         while (f < fields) {
+            const int c = columnOfField[static_cast<std::size_t>(f)];
+            // Most cells are plain decimals right up to the delimiter: read
+            // while looking for the cell's end.
+            double fast = 0;
+            int fastDecimals = 0;
+            const char* fastEnd = c >= 0 && delim != 0 && start < line.size()
+                                      ? ReadPlainDecimalUntil(line.data() + start, line.data() + line.size(), delim,
+                                                              fast, fastDecimals)
+                                      : nullptr;
             // Cells are short: a plain scan beats a library call per cell.
             std::size_t end = line.size();
-            if (delim != 0) {
+            if (fastEnd) {
+                end = static_cast<std::size_t>(fastEnd - line.data());
+            } else if (delim != 0) {
                 end = start;
                 while (end < line.size() && line[end] != delim)
                     ++end;
             }
-            const int c = columnOfField[static_cast<std::size_t>(f)];
-            if (c >= 0) {
+            if (fastEnd) {
+                const auto cu = static_cast<std::size_t>(c);
+                decimals[cu] = std::max(decimals[cu], std::min(4, fastDecimals));
+                lo[cu] = std::min(lo[cu], fast);
+                hi[cu] = std::max(hi[cu], fast);
+                sensors_[cu].Values[i] = fast;
+                ++seen;
+            } else if (c >= 0) {
                 std::string_view cell =
                     start < line.size() ? Trim(line.substr(start, end - start)) : std::string_view{};
                 double v = kNaN;

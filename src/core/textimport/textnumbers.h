@@ -31,11 +31,11 @@ struct TTextLocale {
 // hexadecimal, "12d" decimal, "101b" binary. Empty when the text is none.
 std::optional<double> ReadNumber(std::string_view text);
 
-// The common case of ReadNumber, for the import's inner loop: a trimmed
-// plain decimal ([+-]digits[.,digits], at most 15 digits). False for
-// anything else (the caller then uses ReadNumber). `decimals` receives the
-// digits after the separator.
-inline bool ReadPlainDecimal(std::string_view t, double& value, int& decimals)
+// The plain decimal that fills [p, end) up to the first `stop` character
+// (or to end): the position of that stop (or end), or null when the text up
+// to there is no plain decimal (a separator equal to `stop` ends the text).
+// Lets a reader parse a field while it looks for the field's end.
+inline const char* ReadPlainDecimalUntil(const char* p, const char* end, char stop, double& value, int& decimals)
 {
     // [+-] digits [("." | ",") digits]: the mantissa as an integer, then one
     // division by an exact power of ten. With at most 15 digits the mantissa
@@ -43,8 +43,6 @@ inline bool ReadPlainDecimal(std::string_view t, double& value, int& decimals)
     // that std::from_chars gives.
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = t.data();
-    const char* end = p + t.size();
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) {
         negative = *p == '-';
@@ -58,7 +56,7 @@ inline bool ReadPlainDecimal(std::string_view t, double& value, int& decimals)
         ++p;
     }
     int after = 0;
-    if (p < end && (*p == '.' || *p == ',')) {
+    if (p < end && (*p == '.' || *p == ',') && *p != stop) {
         ++p;
         while (p < end && (*p >= '0' && *p <= '9')) {
             m = m * 10 + static_cast<std::uint64_t>(*p - '0');
@@ -67,14 +65,29 @@ inline bool ReadPlainDecimal(std::string_view t, double& value, int& decimals)
             ++p;
         }
     }
-    if (p != end || digits == 0 || digits > 15)
-        return false;
+    if ((p != end && *p != stop) || digits == 0 || digits > 15)
+        return nullptr;
     const double v = static_cast<double>(m) / kPow10[after];
     value = negative ? -v : v;
     decimals = after;
-    return true;
+    return p;
 }
 
+// The common case of ReadNumber, for the import's inner loop: a trimmed
+// plain decimal ([+-]digits[.,digits], at most 15 digits). False for
+// anything else (the caller then uses ReadNumber). `decimals` receives the
+// digits after the separator.
+inline bool ReadPlainDecimal(std::string_view t, double& value, int& decimals)
+{
+    const char* end = t.data() + t.size();
+    double v = 0;
+    int d = 0;
+    if (ReadPlainDecimalUntil(t.data(), end, '\0', v, d) != end)
+        return false;
+    value = v;
+    decimals = d;
+    return true;
+}
 
 // A 32-bit integer in decimal, hexadecimal ("0x", "$", trailing "h") or binary
 // (trailing "b") notation; blanks inside are ignored.

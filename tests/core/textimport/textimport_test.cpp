@@ -7,6 +7,7 @@
 
 #include "core/textimport/textfilehandler.h"
 #include "core/textimport/textnumbers.h"
+#include "core/util/text.h"
 
 using namespace vro::textimport;
 
@@ -396,4 +397,44 @@ TEST(TextImport, UnitsLineOfTheTextExport)
     EXPECT_EQ(h.Sensors()[0].Unit, "bar");
     EXPECT_EQ(h.Sensors()[1].Unit, "");
     EXPECT_EQ(h.Sensors()[1].Values[2], 45.69);
+}
+
+TEST(TextImport, CellsReadWhileSplittingEqualTheCellsReadAlone)
+{
+    // Plain decimals are read while the line is split; every other cell
+    // (blanks, quotes, markers, other notations, too many digits) must come
+    // out as the cell read on its own would.
+    const std::vector<std::string> cells = {"1.5",   " 2.5", "3.5 ", "\"4.5\"", "-",   "",   "1e3", "$10",
+                                            "+7",    "-0.25", ".5",  "5.",     "-.5", "12345678901234567",
+                                            "0,125", "7"};
+    for (const char delimiter : {';', '\t', ','}) {
+        std::string text = "Time";
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            text += delimiter + std::string("C") + std::to_string(c);
+        text += '\n';
+        for (int row = 0; row < 3; ++row) {
+            text += std::to_string(row);
+            for (const auto& cell : cells)
+                text += delimiter + (delimiter == ',' && cell == "0,125" ? std::string("0.125") : cell);
+            text += '\n';
+        }
+        const auto h = Import(text);
+        ASSERT_EQ(h.ChannelCount(), static_cast<int>(cells.size())) << delimiter;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            std::string cell = delimiter == ',' && cells[c] == "0,125" ? "0.125" : cells[c];
+            std::string_view t = vro::Trim(cell);
+            if (t.size() >= 2 && t.front() == '"')
+                t = t.substr(1, t.size() - 2);
+            const auto expected = t.empty() || t == "-" ? std::nullopt : ReadNumber(t);
+            for (int row = 0; row < 3; ++row) {
+                const double v = h.Sensors()[c].Values[static_cast<std::size_t>(row)];
+                if (expected)
+                    EXPECT_EQ(v, *expected) << "cell \"" << cell << "\" delimiter " << int(delimiter);
+                else
+                    EXPECT_TRUE(std::isnan(v)) << "cell \"" << cell << "\"";
+            }
+        }
+        EXPECT_EQ(h.Sensors()[0].Decimals, 1);
+        EXPECT_EQ(h.Sensors()[14].Decimals, 3);
+    }
 }

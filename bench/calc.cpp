@@ -53,7 +53,8 @@ void BM_FormulaBlocks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_FormulaBlocks)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Seven rounds of a few evaluations: the median round is the figure.
+BENCHMARK(BM_FormulaBlocks)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(7);
 
 void BM_FormulaPerSample(benchmark::State& state)
 {
@@ -82,9 +83,10 @@ void BM_MovingAverage1000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_MovingAverage1000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MovingAverage1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(7);
 
-// numpy on the same values: the best of five evaluations, in seconds.
+// numpy on the same values: the median of seven evaluations, in seconds
+// (timed as ours are: the median round, not the luckiest).
 double NumpySeconds()
 {
     auto& d = Data();
@@ -102,10 +104,10 @@ double NumpySeconds()
         std::string(path) +
         "', dtype='<i4').reshape(3, -1) * 0.01\n"
         "s1, s2, s3 = r[0], r[1], r[2]\n"
-        "best = 1e9\n"
-        "for _ in range(5):\n"
-        "    t = time.perf_counter(); x = (s1 + s2) * 0.5 + np.sqrt(np.abs(s3)); best = min(best, time.perf_counter() - t)\n"
-        "print(best)\" 2>/dev/null";
+        "times = []\n"
+        "for _ in range(7):\n"
+        "    t = time.perf_counter(); x = (s1 + s2) * 0.5 + np.sqrt(np.abs(s3)); times.append(time.perf_counter() - t)\n"
+        "print(sorted(times)[3])\" 2>/dev/null";
     double seconds = NAN;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         if (std::fscanf(p, "%lf", &seconds) != 1)
@@ -121,13 +123,13 @@ double NumpySeconds()
 int main(int argc, char** argv)
 {
     auto c = vro::bench::RunAll(argc, argv);
-    const double blocks = c.seconds["BM_FormulaBlocks/min_time:1.000"];
+    const double blocks = c.seconds["BM_FormulaBlocks/iterations:3/repeats:7"];
     const double numpy = NumpySeconds();
     std::fprintf(stderr, "formula: %.1f ms ours, %.1f ms numpy, %.1f ms per-sample interpreter\n", blocks * 1e3,
                  numpy * 1e3, c.seconds["BM_FormulaPerSample/iterations:1"] * 1e3);
     vro::bench::Figure("formula_msamples_per_s", kSamples / blocks / 1e6, "Msamples/s");
     vro::bench::Figure("formula_speedup_vs_numpy", numpy / blocks, "x");
-    vro::bench::Figure("movavg_msamples_per_s", kSamples / c.seconds["BM_MovingAverage1000/min_time:1.000"] / 1e6,
+    vro::bench::Figure("movavg_msamples_per_s", kSamples / c.seconds["BM_MovingAverage1000/iterations:5/repeats:7"] / 1e6,
                        "Msamples/s");
     return 0;
 }

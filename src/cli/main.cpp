@@ -2,6 +2,7 @@
 // default, one JSON document with --json; errors go to standard error with
 // the system's own message and a non-zero exit status.
 #include "cli/devicesession.h"
+#include "cli/helpdoc.h"
 #include "cli/verb.h"
 #include "core/text/texts.h"
 #include "core/values/localeformat.h"
@@ -119,6 +120,12 @@ const std::vector<TVerb>& Verbs()
          "LIST: content,description,data,graph,table,views or the bit mask (default graph)",
          VerbPrint},
 #endif
+        {"help", "help [VERB...] [--json | --man | --completion | --guide | --check WORDS...]",
+         "the verbs and their usage (or one verb's usage and options); --json: the table of verbs with each one's "
+         "options, --man: the manual page vro.1, "
+         "--completion: the bash completion script, --guide: where the technician's guide is, --check: whether "
+         "a vro command line names a verb and only its options (exit 1 with what is wrong; nothing is run)",
+         VerbHelp},
         {"import",
          "import IN OUT.vxrf [--delimiter C|tab|fixed] [--header-line N] [--time-column N] [--interval S] "
          "[--show-guess [--json]]",
@@ -269,6 +276,18 @@ long long TArgs::IntOption(const std::string& name, long long def, long long lo,
     return v;
 }
 
+std::optional<std::vector<std::string>> TArgs::After(const std::string& marker)
+{
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        if (used_[i] || words_[i] != marker)
+            continue;
+        std::vector<std::string> rest(words_.begin() + static_cast<long>(i) + 1, words_.end());
+        std::fill(used_.begin() + static_cast<long>(i), used_.end(), true);
+        return rest;
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> TArgs::Positionals() const
 {
     std::vector<std::string> out;
@@ -306,50 +325,27 @@ void TArgs::CheckAllUsed(std::size_t maxPositionals) const
 
 } // namespace vro::cli
 
-namespace {
-void PrintHelp(std::ostream& out)
-{
-    out << "usage: vro VERB [ARGS...]\n\n";
-    auto verbs = vro::cli::Verbs();
-    std::sort(verbs.begin(), verbs.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (const auto& v : verbs)
-        out << "  vro " << v.usage << "\n      " << v.summary << "\n";
-}
-} // namespace
-
 int main(int argc, char** argv)
 {
     // Numbers and dates in the user's regional forms; the texts keep --language.
     vro::SetDvxFormatSettings(vro::FormatSettingsFromLocale(vro::CLibraryLocaleFacts()));
     std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        PrintHelp(words.empty() ? std::cerr : std::cout);
-        return words.empty() ? 2 : 0;
+    if (words.empty()) {
+        vro::cli::WriteHelp(std::cerr);
+        return 2;
     }
-    // The longest verb name that the words start with.
-    const vro::cli::TVerb* best = nullptr;
+    if (words[0] == "--help" || words[0] == "-h")
+        words[0] = "help";
     std::size_t bestWords = 0;
-    for (const auto& v : vro::cli::Verbs()) {
-        std::vector<std::string> parts;
-        for (std::size_t s = 0, e; s <= v.name.size(); s = e + 1) {
-            e = v.name.find(' ', s);
-            if (e == std::string::npos)
-                e = v.name.size();
-            parts.push_back(v.name.substr(s, e - s));
-        }
-        if (parts.size() <= words.size() && parts.size() > bestWords &&
-            std::equal(parts.begin(), parts.end(), words.begin())) {
-            best = &v;
-            bestWords = parts.size();
-        }
-    }
+    const vro::cli::TVerb* best = vro::cli::MatchVerb(words, bestWords);
     if (!best) {
         std::cerr << "vro: unknown verb \"" << words[0] << "\"\n";
-        PrintHelp(std::cerr);
+        vro::cli::WriteHelp(std::cerr);
         return 2;
     }
     vro::cli::TArgs args(std::vector<std::string>(words.begin() + static_cast<long>(bestWords), words.end()));
-    if (args.Flag("--help")) {
+    // help reads its own --help: the words after --check are another command line.
+    if (best->name != "help" && args.Flag("--help")) {
         std::cout << "usage: vro " << best->usage << "\n" << best->summary << "\n";
         return 0;
     }

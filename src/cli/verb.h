@@ -37,6 +37,9 @@ public:
     // Every value of an option that may repeat (--set K=V --set K2=V2).
     std::vector<std::string> Options(const std::string& name);
     long long IntOption(const std::string& name, long long def, long long lo, long long hi);
+    // Every word after `marker` (consumed with it), or nothing when the
+    // marker is absent: the words of another command line (help --check).
+    std::optional<std::vector<std::string>> After(const std::string& marker);
     // Positional words left after all options were taken.
     std::vector<std::string> Positionals() const;
     // The one positional at index i, or a usage fault naming `what`.
@@ -109,6 +112,9 @@ int VerbDeviceFirmwareVerify(TArgs& args);
 
 // verb_generate.cpp
 int VerbGenerate(TArgs& args);
+
+// helpdoc.cpp
+int VerbHelp(TArgs& args);
 
 // verb_import.cpp
 int VerbImport(TArgs& args);

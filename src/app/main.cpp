@@ -224,7 +224,8 @@ int main(int argc, char** argv)
             "       vrowin --screenshot OUT.png [--size WxH] [options] [FILE]\n"
             "       vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]\n"
             "       vrowin --picture OUT.jpg [--size WxH] [options] FILE\n"
-            "options of the shown forms: --remark N, --page N, --online K=V,..., --update-file FILE, --next N\n"
+            "options of the shown forms: --remark N, --page N, --online K=V,..., --update-file FILE, --next N, "
+            "--formula F\n"
             "FORMNAME: %s\n",
             qPrintable(ShowFormNames().join(QStringLiteral(", "))));
         return 0;

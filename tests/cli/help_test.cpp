@@ -98,7 +98,7 @@ TEST(VroHelp, CompletionOffersEveryVerbWordAndEveryOption)
 TEST(VroHelp, CompletionOffersAnOptionsChoicesAndFolders)
 {
     const auto offered = Complete({"device online --port x --type|", "stats f.vxrf --from 1 --language|f",
-                                   "help device|f", "|sp", "info|", "device download --all|"});
+                                   "help device|f", "|xyz", "info|", "device download --all|"});
     EXPECT_EQ(offered[0], (std::set<std::string>{"0", "1", "2"}));
     EXPECT_EQ(offered[1], (std::set<std::string>{})) << "stats has no --language";
     EXPECT_EQ(offered[2], (std::set<std::string>{"firmware"}));

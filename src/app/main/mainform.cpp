@@ -31,6 +31,9 @@
 #include "core/calc/calcchannel.h"
 #include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
+#include "core/text/textformat.h"
+#include "core/text/texts.h"
+#include "core/util/guidefile.h"
 #include "device/dvxerrorhandler.h"
 #include "device/manager/vro8manager.h"
 #include "link/connection/dvxconnection.h"
@@ -39,6 +42,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -50,6 +54,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QUrl>
 
 
 namespace vro::app {
@@ -252,6 +257,7 @@ void TMainForm::ConnectMenu()
     on(m.viewDescription, [this] { ShowPane(TPane::Description); });
     on(m.merge, [this] { OpenMerge(); });
     on(m.options, [this] { OpenOptions(); });
+    on(m.guide, [this] { OpenGuide(); });
     on(m.about, [this] { OpenAbout(); });
     for (const TMenuEntry* e = MainMenuEntries(); e->kind != TMenuKind::End; ++e)
         if (e->paneCommand) {
@@ -741,6 +747,16 @@ void TMainForm::OpenOptions()
     form.exec();
     // The explorer's names are relative to the current folder, which OK may change.
     RefreshMenuState();
+}
+
+void TMainForm::OpenGuide()
+{
+    // The guide is Markdown with its screenshots beside it; the desktop's
+    // viewer for that type shows it.
+    const std::string guide = vro::GuideFile();
+    if (guide.empty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(guide))))
+        MessageBox(QString::fromStdString(vro::FormatMessage(vro::text(7), {guide.empty() ? "guide.md" : guide})), {},
+                   MB_OK | MB_ICONERROR); // 7: File %s can't be opened.
 }
 
 void TMainForm::OpenAbout()

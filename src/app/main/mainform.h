@@ -140,6 +140,8 @@ private:
     void ShowPane(TPane pane);
     void RefreshPanes();
     void OpenOptions();
+    // Help > Technician's guide: the installed guide (or the source tree's).
+    void OpenGuide();
     void OpenAbout();
     void OpenMerge();
     void RunChannelCommand(int kind);

@@ -139,6 +139,7 @@ const TMenuEntry kEntries[] = {
     Item(1, "x61xResetToStandart", &M::resetOptions),
 
     Menu(0, "x22xHelpMenuItem", &M::help),
+    Item(1, "x19xGuideMenuItem", &M::guide),
     Item(1, "x23xAboutMenuItem", &M::about),
 
     {.depth = 0, .kind = K::End, .name = ""},

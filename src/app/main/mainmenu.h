@@ -91,6 +91,7 @@ struct TMainMenu {
     QAction* options = nullptr;
     QAction* resetOptions = nullptr;
     // Help
+    QAction* guide = nullptr;
     QAction* about = nullptr;
 };
 

@@ -219,7 +219,7 @@ QMap<QString, QString>& OptionValues()
 QStringList ShowFormOptionNames()
 {
     return {QStringLiteral("--online"), QStringLiteral("--update-file"), QStringLiteral("--next"),
-            QStringLiteral("--remark"), QStringLiteral("--page")};
+            QStringLiteral("--remark"), QStringLiteral("--page"), QStringLiteral("--formula")};
 }
 void SetShowFormOption(const QString& name, const QString& value) { OptionValues().insert(name, value); }
 QString ShowFormOption(const QString& name) { return OptionValues().value(name); }

@@ -90,7 +90,7 @@ const char* const kMainTextsDe[kTextCount] = {
     /* 82 */ "Tabelle",
     /* 83 */ "Aufnahmedaten",
     /* 84 */ "Beschreibung",
-    /* 85 */ "!free!",
+    /* 85 */ "Leitfaden für den Techniker...",
     /* 86 */ "Extras",
     /* 87 */ "Optionen...",
     /* 88 */ "Hilfe",

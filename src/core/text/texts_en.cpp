@@ -90,7 +90,7 @@ const char* const kMainTextsEn[kTextCount] = {
     /* 82 */ "Table",
     /* 83 */ "Recorded data",
     /* 84 */ "Description",
-    /* 85 */ "!free!",
+    /* 85 */ "Technician's guide...",
     /* 86 */ "Extras",
     /* 87 */ "Options...",
     /* 88 */ "Help",

@@ -90,7 +90,7 @@ const char* const kMainTextsFr[kTextCount] = {
     /* 82 */ "Tableau",
     /* 83 */ "Données enregistrées",
     /* 84 */ "Description",
-    /* 85 */ "!free!",
+    /* 85 */ "Guide du technicien...",
     /* 86 */ "Extras",
     /* 87 */ "Options...",
     /* 88 */ "Aide",

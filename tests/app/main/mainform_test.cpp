@@ -16,9 +16,11 @@
 #include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
 #include "core/text/texts.h"
+#include "core/util/guidefile.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,6 +77,12 @@ void TypeText(QWidget* window, const QString& letters)
 
 class MainFormTest : public QObject {
     Q_OBJECT
+public slots:
+    void NoteOpenedUrl(const QUrl& url) { opened_ = url; }
+
+private:
+    QUrl opened_;
+
 private slots:
     void startsWithoutFileBlankAndDisabled()
     {
@@ -329,7 +337,7 @@ private slots:
                 QCOMPARE(shown, expected);
                 ++checked;
             }
-            QCOMPARE(checked, 58); // with Graph > Evaluate > Spectrum...
+            QCOMPARE(checked, 59); // with Graph > Evaluate > Spectrum... and Help > Technician's guide...
             QCOMPARE(form->StatusConnectionText(), QString::fromStdString(vro::text(lang, 621)));
         }
         // Changing the language relabels the running window at once.
@@ -337,6 +345,20 @@ private slots:
         form->SetLanguage(QStringLiteral("fr"));
         QCOMPARE(form->MainMenu().open->text(), QString::fromStdString(vro::text(vro::TTextLanguage::French, 72)));
         form->SetLanguage(QStringLiteral("en"));
+    }
+
+    // Help > Technician's guide... hands the guide to the desktop's viewer.
+    void helpMenuOpensTheGuide()
+    {
+        auto form = StartForm({});
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "NoteOpenedUrl");
+        opened_.clear();
+        form->MainMenu().guide->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QVERIFY(opened_.isLocalFile());
+        QCOMPARE(opened_.toLocalFile(), QString::fromStdString(vro::GuideFile()));
+        QVERIFY(opened_.toLocalFile().endsWith(QStringLiteral("/docs/guide.md")));
+        QVERIFY(QFileInfo::exists(opened_.toLocalFile()));
     }
 
     void keyWords()

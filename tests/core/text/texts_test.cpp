@@ -24,7 +24,7 @@ namespace {
 const TTextLanguage kLanguages[] = {TTextLanguage::German, TTextLanguage::English, TTextLanguage::French};
 
 const std::set<int> kFree = [] {
-    std::set<int> s = {0, 3, 24, 41, 42, 43, 57, 58, 66, 70, 85, 114, 147, 156, 274, 281, 282, 284, 289, 452};
+    std::set<int> s = {0, 3, 24, 41, 42, 43, 57, 58, 66, 70, 114, 147, 156, 274, 281, 282, 284, 289, 452};
     // The gaps between the blocks of the statistics, spectrum and recovery windows.
     for (int n : {1356, 1357, 1358, 1359, 1360, 1389, 1390})
         s.insert(n);

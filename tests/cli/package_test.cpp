@@ -53,19 +53,24 @@ TEST(Package, HoldsTheProgramsAndTheirFilesAndRunsUnpacked)
                              "usr/share/man/man1/vro.1.gz", "usr/share/bash-completion/completions/vro",
                              "usr/share/doc/vrowin/guide.md"})
         EXPECT_TRUE(fs::is_regular_file(root + "/" + file)) << file;
-    // Every picture the guide shows lies beside it.
-    std::ifstream guide(root + "/usr/share/doc/vrowin/guide.md");
-    int pictures = 0;
-    for (std::string line; std::getline(guide, line);) {
-        for (auto at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
-            const std::string target = line.substr(at + 2, line.find(')', at) - at - 2);
-            if (target.ends_with(".png")) {
-                ++pictures;
-                EXPECT_TRUE(fs::is_regular_file(root + "/usr/share/doc/vrowin/" + target)) << target;
+    // Every picture and page the guide (and each page it links) shows lies beside it.
+    const std::string doc = root + "/usr/share/doc/vrowin/";
+    int links = 0;
+    for (const auto& page : fs::directory_iterator(doc)) {
+        if (page.path().extension() != ".md")
+            continue;
+        std::ifstream in(page.path());
+        for (std::string line; std::getline(in, line);) {
+            for (auto at = line.find("]("); at != std::string::npos; at = line.find("](", at + 2)) {
+                const std::string target = line.substr(at + 2, line.find(')', at) - at - 2);
+                if (target.ends_with(".png") || target.ends_with(".md")) {
+                    ++links;
+                    EXPECT_TRUE(fs::is_regular_file(doc + target)) << page.path() << ": " << target;
+                }
             }
         }
     }
-    EXPECT_GT(pictures, 0);
+    EXPECT_GT(links, 10);
 
     // dpkg-shlibdeps found the libraries the programs link.
     const std::string depends = Shell("dpkg-deb -f '" + deb.string() + "' Depends");

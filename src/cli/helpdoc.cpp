@@ -261,8 +261,9 @@ void WriteManPage(std::ostream& out, const std::string& version)
         << ".PP\n.nf\n.RS\nvro simulate &\nvro device list \\-\\-port /dev/pts/3\n"
         << "vro device download \\-\\-port /dev/pts/3 \\-\\-index 0 run.vxrf\n.RE\n.fi\n"
         << ".SH FILES\n"
-        << ".TP\n.I /usr/share/doc/vrowin/guide.md\nThe technician's guide: the tasks of a working day, step by step.\n"
-        << ".SH SEE ALSO\n.BR vrowin (1)\n";
+        << ".TP\n.I /usr/share/doc/vrowin/guide.md\nThe technician's guide: the tasks of a working day, step by step, with the desktop program\n"
+        << ".B vrowin\n"
+        << "(Help > Technician's guide...).\n";
 }
 
 void WriteBashCompletion(std::ostream& out)

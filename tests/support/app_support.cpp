@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +126,18 @@ void AnswerNextFileDialog(std::function<void(QFileDialog*)> act, bool& answered,
             act(dialog);
         },
         timeoutMs);
+}
+
+void ChooseFile(QFileDialog* d, const QString& path)
+{
+    d->selectFile(path);
+    // selectFile leaves the name field alone while that field has the keyboard
+    // focus, which it has once the dialog's window is active (as it is after
+    // an earlier window was shown and closed): then the dialog would accept
+    // its proposed name. Typing into the field is what a user does.
+    if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QFileInfo(path).fileName());
+    static_cast<QDialog*>(d)->accept(); // the file dialog's own accept, which is protected there
 }
 
 QString TempDir()

@@ -23,6 +23,9 @@ void AnswerNextModal(std::function<void(QWidget*)> act, int timeoutMs = 5000);
 // Answers the next modal dialog, which must be a file dialog, as
 // AnswerNextModal does; `answered` is set once `act` ran on it.
 void AnswerNextFileDialog(std::function<void(QFileDialog*)> act, bool& answered, int timeoutMs = 10000);
+// Chooses the file `path` (absolute) in the open file dialog `d` and accepts
+// it, as a user typing the name would.
+void ChooseFile(QFileDialog* d, const QString& path);
 // How many dialogs the helpers have answered.
 int AnsweredCount();
 

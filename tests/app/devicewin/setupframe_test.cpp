@@ -201,8 +201,7 @@ private slots:
         bool answered = false;
         vro::apptest::AnswerNextFileDialog(
             [&dir](QFileDialog* d) {
-                d->selectFile(dir.filePath(QStringLiteral("picked")));
-                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+                vro::apptest::ChooseFile(d, dir.filePath(QStringLiteral("picked")));
             },
             answered);
         rig.page->SaveToFile();
@@ -218,8 +217,7 @@ private slots:
         QVERIFY(rig.page->Setup().Data.Recording.RecordingName() == "Changed");
         vro::apptest::AnswerNextFileDialog(
             [&dir](QFileDialog* d) {
-                d->selectFile(dir.filePath(QStringLiteral("picked.vxsf")));
-                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+                vro::apptest::ChooseFile(d, dir.filePath(QStringLiteral("picked.vxsf")));
             },
             answered);
         rig.page->LoadFromFile();

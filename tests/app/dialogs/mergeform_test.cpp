@@ -109,8 +109,7 @@ void SaveAs(const QString& file, QString* proposed = nullptr, std::function<void
         } else if (then) {
             then();
         }
-        dialog->selectFile(file);
-        QMetaObject::invokeMethod(dialog, "accept");
+        ChooseFile(dialog, file);
     });
 }
 

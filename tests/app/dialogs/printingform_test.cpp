@@ -282,8 +282,7 @@ private slots:
         QVERIFY(Entries(folder).isEmpty());
         AnswerNextFileDialog(
             [&](QFileDialog* d) {
-                d->selectFile(folder + QStringLiteral("/chosen"));
-                static_cast<QDialog*>(d)->accept();
+                ChooseFile(d, folder + QStringLiteral("/chosen"));
             },
             answered);
         QVERIFY(rig.form->Print());

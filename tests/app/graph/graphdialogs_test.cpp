@@ -292,8 +292,7 @@ private slots:
         apptest::AnswerNextFileDialog(
             [&](QFileDialog* d) {
                 QCOMPARE(d->windowTitle(), T(369));
-                d->selectFile(file);
-                static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+                apptest::ChooseFile(d, file);
             },
             answered);
         form->Save();

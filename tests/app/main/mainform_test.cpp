@@ -466,8 +466,7 @@ private slots:
             return [file](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
                 QVERIFY(dialog);
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
+                ChooseFile(dialog, file);
             };
         };
         AnswerNextModal(pickFile(rec));

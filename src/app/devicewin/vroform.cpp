@@ -278,7 +278,7 @@ void TVroForm::ReceiveRecording(const vro::TDeviceRecordingData& download)
     vro::TRecordingManager& m = ctx_.documents->Manager();
     vro::TTakeReport report;
     auto r = vro::TakeDownload(download, {}, report, vro::AskThroughDocuments(m));
-    vro::AddToDocuments(m, std::move(r), m.UseReferenceReceive);
+    vro::AddToDocuments(m, std::move(r), m.UseReferenceReceive, vro::TRecordingOrigin::Device);
 }
 
 void TVroForm::CancelRemoteRecording()

@@ -146,6 +146,7 @@ const std::vector<TKeyInfo>& Registry()
         i(kSpectrumScale);
         b(kSpectrumDecibel);
         i(kSpectrumPeakCount);
+        b(kRecoveryEnabled);
         return t;
     }();
     return table;

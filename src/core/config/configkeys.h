@@ -160,6 +160,9 @@ inline constexpr TIntKey kSpectrumScale{kSpectrumSettings, "Scale", 0};       //
 inline constexpr TBoolKey kSpectrumDecibel{kSpectrumSettings, "Decibel", false};
 inline constexpr TIntKey kSpectrumPeakCount{kSpectrumSettings, "PeakCount", 5};
 
+// ---- Recovery: whether new recovery copies of unsaved measurements are written.
+inline constexpr TBoolKey kRecoveryEnabled{"Recovery", "Enabled", true};
+
 // The whole registry as a table (for listing and checks); dynamic keys
 // (window placement, recent files) are not in it.
 enum class TKeyType { Bool, Int, String };

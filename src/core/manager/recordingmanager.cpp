@@ -7,6 +7,7 @@
 
 #include "core/config/configkeys.h"
 #include "core/construct/construct.h"
+#include "core/recovery/recoverystore.h"
 #include "core/text/textformat.h"
 #include "core/text/texts.h"
 #include "core/textimport/textfilehandler.h"
@@ -55,8 +56,6 @@ private:
     bool old_;
 };
 
-enum class TSaveOutcome { Saved, Cancelled, Failed };
-
 } // namespace
 
 // ---- TRecordingManager ----------------------------------------------------
@@ -92,7 +91,8 @@ bool TRecordingManager::AskRepairTimeStamps(int fault)
            ui_.Ask(text(fault == 1 ? 22 : 23), TMsgButtons::YesNo, TMsgIcon::Warning) == TMsgAnswer::Yes;
 }
 
-TRecording& TRecordingManager::AddRecording(std::unique_ptr<TRecording> recording, bool stampsChecked)
+TRecording& TRecordingManager::AddRecording(std::unique_ptr<TRecording> recording, bool stampsChecked,
+                                            TRecordingOrigin origin)
 {
     if (!recording)
         throw std::invalid_argument("AddRecording: no recording");
@@ -116,8 +116,29 @@ TRecording& TRecordingManager::AddRecording(std::unique_ptr<TRecording> recordin
         r.FileName = name;
     }
     docs_.back().text = r.FileName;
+    if (origin != TRecordingOrigin::File && KeepsRecoveryCopies())
+        Recovery->Track(r, origin);
     Activate(Count() - 1);
     return r;
+}
+
+bool TRecordingManager::KeepsRecoveryCopies() const
+{
+    return Recovery && cfg::Read(config_, cfg::kRecoveryEnabled);
+}
+
+TRecording& TRecordingManager::RestoreRecovery(const std::string& id)
+{
+    if (!Recovery)
+        throw ERecovery("no recovery copies are kept");
+    TRecoveryStore& store = Recovery->Store();
+    store.Adopt(id);
+    TRecording& doc = AddRecording(store.Restore(id), true, TRecordingOrigin::Recovered);
+    // Without a copy of its own (switched off, a failed write) the old entry
+    // stays, now under this program's lock.
+    if (Recovery->EntryOf(doc))
+        store.Discard(id);
+    return doc;
 }
 
 void TRecordingManager::LoadWarnings(TRecording& r)
@@ -226,9 +247,18 @@ TSaveOutcome SaveRecording(TRecording& r, bool withNameCheck, IRecordingManagerU
 
 } // namespace
 
+TSaveOutcome TRecordingManager::SaveDocument(TRecording& r, bool withNameCheck)
+{
+    const TSaveOutcome o = SaveRecording(r, withNameCheck, ui_);
+    // Saved, the recording exists in its file: its recovery copy goes.
+    if (o == TSaveOutcome::Saved && Recovery)
+        Recovery->Forget(r);
+    return o;
+}
+
 bool TRecordingManager::SaveNow(TRecording& r, bool withNameCheck)
 {
-    return SaveRecording(r, withNameCheck, ui_) == TSaveOutcome::Saved;
+    return SaveDocument(r, withNameCheck) == TSaveOutcome::Saved;
 }
 
 bool TRecordingManager::Save(TRecording* recording)
@@ -283,7 +313,7 @@ void TRecordingManager::SaveAll(const std::vector<TRecording*>& list)
             BeforeSave(r);
             if (r.Saved)
                 continue;
-            if (SaveRecording(r, false, ui_) == TSaveOutcome::Cancelled)
+            if (SaveDocument(r, false) == TSaveOutcome::Cancelled)
                 break; // a cancelled dialog ends the command
         }
     }
@@ -295,6 +325,9 @@ void TRecordingManager::Destroy(int index)
     TRecording* r = docs_[static_cast<std::size_t>(index)].recording.get();
     if (reference_ == r)
         reference_ = nullptr;
+    // Closed, saved or not: the user is done with it, and so is its copy.
+    if (Recovery)
+        Recovery->Forget(*r);
     docs_.erase(docs_.begin() + index);
 }
 
@@ -311,7 +344,7 @@ bool TRecordingManager::Close(TRecording* recording)
         if (a == TMsgAnswer::Cancel)
             return false;
         // A save that failed or was cancelled keeps the recording open.
-        if (a == TMsgAnswer::Yes && SaveRecording(*r, false, ui_) != TSaveOutcome::Saved)
+        if (a == TMsgAnswer::Yes && SaveDocument(*r, false) != TSaveOutcome::Saved)
             return false;
     }
     if (r->NameConfirmed)
@@ -371,7 +404,7 @@ bool TRecordingManager::CheckUnsaved(const std::vector<TRecording*>& list)
     for (std::size_t i = unsaved.size(); i-- > 0;) {
         if (!checked[i])
             continue;
-        const TSaveOutcome o = SaveRecording(*unsaved[i], false, ui_);
+        const TSaveOutcome o = SaveDocument(*unsaved[i], false);
         if (o == TSaveOutcome::Cancelled)
             return false;
         if (o == TSaveOutcome::Failed)

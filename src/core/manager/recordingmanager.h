@@ -32,6 +32,7 @@
 
 #include "core/manager/reference.h"
 #include "core/recording/recording.h"
+#include "core/recovery/recoverykeeper.h"
 
 namespace vro {
 
@@ -47,6 +48,8 @@ enum class TMsgButtons { YesNo, YesNoCancel };
 enum class TMsgAnswer { Yes, No, Cancel };
 // The answers of the unsaved-recordings dialog (TCheckFileSaveForm).
 enum class TCheckSaveAnswer { SaveAndClose, CloseWithoutSaving, Cancel };
+// How a save ended (a cancelled dialog is no failure).
+enum class TSaveOutcome { Saved, Cancelled, Failed };
 
 class IRecordingManagerUi {
 public:
@@ -81,13 +84,26 @@ public:
     std::function<void(TRecording&)> OnBeforeSave;
     std::function<void()> OnListChanged;
 
+    // The recovery copies of documents from the recorder; null: none kept.
+    TRecoveryKeeper* Recovery = nullptr;
+    // Whether new recovery copies are written (a keeper, Recovery/Enabled on).
+    bool KeepsRecoveryCopies() const;
+
     bool UseReferenceWhileOpening = false;
     bool UseReferenceReceive = false;
 
     // Takes the recording on: time-stamp check (with the repair question;
     // not again with stampsChecked, for a download taken with the question
     // already asked), sequence number, untitled name, activation. Returns it.
-    TRecording& AddRecording(std::unique_ptr<TRecording> recording, bool stampsChecked = false);
+    // Recovery entry `id` (orphaned, or this program's) as an unsaved
+    // document: adopted, restored, added with origin Recovered; once the
+    // document has its own copy the old entry goes. Raises ERecovery.
+    TRecording& RestoreRecovery(const std::string& id);
+    // A recording from the recorder or an earlier recovery copy (any origin
+    // but File) has its recovery copy written before this returns, unless
+    // Recovery/Enabled is off.
+    TRecording& AddRecording(std::unique_ptr<TRecording> recording, bool stampsChecked = false,
+                             TRecordingOrigin origin = TRecordingOrigin::File);
     // The repair question of a time-stamp fault (1: text 22, 2: text 23);
     // true when the user agrees.
     bool AskRepairTimeStamps(int fault);
@@ -185,6 +201,8 @@ private:
 
     // Saves with the error shown; whether the recording is saved afterwards.
     bool SaveNow(TRecording& r, bool withNameCheck);
+    // Saves a document with the error shown; a saved one loses its recovery copy.
+    TSaveOutcome SaveDocument(TRecording& r, bool withNameCheck);
     void Destroy(int index);
     void RemoveRecent(const std::string& name);
     void PushRecent(const std::string& name);

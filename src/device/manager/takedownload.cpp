@@ -73,9 +73,10 @@ TRepairQuestion AskThroughDocuments(TRecordingManager& documents)
     return [&documents](int fault) { return documents.AskRepairTimeStamps(fault); };
 }
 
-TRecording& AddToDocuments(TRecordingManager& documents, std::unique_ptr<TRecording> taken, bool applyReference)
+TRecording& AddToDocuments(TRecordingManager& documents, std::unique_ptr<TRecording> taken, bool applyReference,
+                           TRecordingOrigin origin)
 {
-    TRecording& r = documents.AddRecording(std::move(taken), true);
+    TRecording& r = documents.AddRecording(std::move(taken), true, origin);
     if (applyReference)
         documents.ApplyReference(documents.IndexOf(&r));
     return r;

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "core/recovery/recoverykeeper.h"
+
 namespace vro {
 
 class TRecording;
@@ -60,7 +62,9 @@ std::unique_ptr<TRecording> TakeOnline(const TOnlineRecordingData& data, std::in
 // The documents' question: text 22 or 23, repaired on Yes.
 TRepairQuestion AskThroughDocuments(TRecordingManager& documents);
 // A taken recording joins the documents (without a second time-stamp check)
-// and, with applyReference, gets the reference recording's settings.
-TRecording& AddToDocuments(TRecordingManager& documents, std::unique_ptr<TRecording> taken, bool applyReference);
+// with its origin (a recovery copy is written for it) and, with
+// applyReference, gets the reference recording's settings.
+TRecording& AddToDocuments(TRecordingManager& documents, std::unique_ptr<TRecording> taken, bool applyReference,
+                           TRecordingOrigin origin);
 
 } // namespace vro

@@ -47,7 +47,7 @@ TDeviceRecordingData DeviceRecordingData(const TVro8Recording& recording)
     return d;
 }
 
-TOnlineRecordingData OnlineRecordingData(TVro8OnlineRecording& online, const TVro8Measurement& sensors)
+TOnlineRecordingData OnlineRecordingHeader(const TVro8OnlineRecording& online, const TVro8Measurement& sensors)
 {
     TOnlineRecordingData d;
     d.StartTime = online.StartTime();
@@ -71,6 +71,13 @@ TOnlineRecordingData OnlineRecordingData(TVro8OnlineRecording& online, const TVr
     d.RightYAxis = static_cast<std::int32_t>(online.RightAxisChannels);
     d.XAxisIndex = online.XChannel;
     d.BufferLength = online.BufferLength;
+    return d;
+}
+
+TOnlineRecordingData OnlineRecordingData(TVro8OnlineRecording& online, const TVro8Measurement& sensors)
+{
+    TOnlineRecordingData d = OnlineRecordingHeader(online, sensors);
+    const int channels = online.ChannelCount;
     d.WriteIndex = online.WriteIndex();
     const std::int32_t n = online.BufferLength;
     const bool events = online.RecordingType == 2;
@@ -187,7 +194,7 @@ bool TVro8Manager::Ping()
 
 void TVro8Manager::ReadChannels() { device_->Measurement.ReadChannels(); }
 
-std::string TVro8Manager::Finish(const TTake& take, const std::string& fileName)
+std::string TVro8Manager::Finish(const TTake& take, const std::string& fileName, TRecordingOrigin origin)
 {
     const bool saveToFile = !fileName.empty();
     if (!saveToFile && !recordings_)
@@ -196,7 +203,7 @@ std::string TVro8Manager::Finish(const TTake& take, const std::string& fileName)
     if (!saveToFile) {
         auto recording = take(TTakeNaming{}, lastTake_, AskThroughDocuments(*recordings_));
         recording->Comment = RecordingComment;
-        AddToDocuments(*recordings_, std::move(recording), false);
+        AddToDocuments(*recordings_, std::move(recording), false, origin);
         return {};
     }
     // A file: faulty time stamps are repaired without a question, and said.
@@ -210,7 +217,7 @@ std::string TVro8Manager::Finish(const TTake& take, const std::string& fileName)
         // The measurement stays: it joins the documents unsaved.
         if (recordings_) {
             recording->NameConfirmed = false;
-            recordings_->AddRecording(std::move(recording), true);
+            recordings_->AddRecording(std::move(recording), true, origin);
         }
         throw EVro8SaveFailed(fileName, e.what());
     }
@@ -246,7 +253,7 @@ std::string TVro8Manager::DownloadRemoteRecording(bool saveToFile)
         [this](const TTakeNaming& naming, TTakeReport& report, const TRepairQuestion& repair) {
             return Vro8ReadRemoteRecording(*device_, StoreWaitMs, naming, report, repair);
         },
-        name);
+        name, TRecordingOrigin::Device);
 }
 
 std::string TVro8Manager::BuildOnlineRecording(bool saveToFile, std::int32_t count)
@@ -259,14 +266,14 @@ std::string TVro8Manager::BuildOnlineRecording(bool saveToFile, std::int32_t cou
     }
     return Finish([&](const TTakeNaming& naming, TTakeReport& report,
                       const TRepairQuestion& repair) { return TakeOnline(data, count, naming, report, repair); },
-                  name);
+                  name, TRecordingOrigin::Online);
 }
 
 std::string TVro8Manager::TakeDownloaded(const TDeviceRecordingData& data, const std::string& fileName)
 {
     return Finish([&](const TTakeNaming& naming, TTakeReport& report,
                       const TRepairQuestion& repair) { return TakeDownload(data, naming, report, repair); },
-                  fileName);
+                  fileName, TRecordingOrigin::Device);
 }
 
 } // namespace vro

@@ -69,6 +69,7 @@ public:
     TDvxV24Connector& Connector() { return connector_; }
     TDvxConnection& Connection() { return connection_; }
     void SetRecordingManager(TRecordingManager* recordings) { recordings_ = recordings; }
+    TRecordingManager* RecordingManager() const { return recordings_; }
     void SetAutoConnectUi(IVro8AutoConnectUi* ui) { autoConnectUi_ = ui; }
 
     // Set by the start-recording page.
@@ -116,7 +117,7 @@ public:
 private:
     using TTake = std::function<std::unique_ptr<TRecording>(const TTakeNaming&, TTakeReport&, const TRepairQuestion&)>;
     // A document without fileName, else that file.
-    std::string Finish(const TTake& take, const std::string& fileName);
+    std::string Finish(const TTake& take, const std::string& fileName, TRecordingOrigin origin);
 
     TDvxConnection& connection_;
     TDvxV24Connector& connector_;
@@ -145,5 +146,7 @@ TDeviceRecordingData DeviceRecordingData(const TVro8Recording& recording);
 // The state of the online stream after a run, with the recorder's current
 // sensors (Measurement) as its channels.
 TOnlineRecordingData OnlineRecordingData(TVro8OnlineRecording& online, const TVro8Measurement& sensors);
+// The same without the rings: the description a recovery journal starts with.
+TOnlineRecordingData OnlineRecordingHeader(const TVro8OnlineRecording& online, const TVro8Measurement& sensors);
 
 } // namespace vro

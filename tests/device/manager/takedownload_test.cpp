@@ -133,7 +133,7 @@ TEST(TakeDownload, IntoTheDocumentsAsksOnce)
     ui.answer = TMsgAnswer::No;
     TTakeReport report;
     auto r = TakeDownload(Download(kFaultySamples), TTakeNaming{}, report, AskThroughDocuments(documents));
-    TRecording& added = AddToDocuments(documents, std::move(r), false);
+    TRecording& added = AddToDocuments(documents, std::move(r), false, TRecordingOrigin::Device);
     EXPECT_EQ(ui.questions.size(), 1u);
     EXPECT_NE(CheckTimeStamps(added), 0);
     EXPECT_EQ(documents.Count(), 1);

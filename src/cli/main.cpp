@@ -158,6 +158,13 @@ const std::vector<TVerb>& Verbs()
          VerbDeviceRecordStop},
         {"device record download", "device record download --port PATH [--baud B] OUT.vxrf",
          "read out the recording the recorder has just made", VerbDeviceRecordDownload},
+        {"recover list", "recover list [--json]",
+         "the recovery copies of unsaved read-outs and online runs: Id, Origin, Program, Name, Created, "
+         "Channels, Samples, Live (its program still runs)",
+         VerbRecoverList},
+        {"recover restore", "recover restore ID OUT.vxrf",
+         "write recovery copy ID as a recording file, then remove the copy", VerbRecoverRestore},
+        {"recover discard", "recover discard ID", "remove recovery copy ID for good", VerbRecoverDiscard},
         {"remarks list", "remarks list FILE [--extent W,H] [--json]",
          "the remark list's rows; with --extent (the plot's W,H) also where each remark is drawn and its text",
          VerbRemarksList},

@@ -176,6 +176,10 @@ std::pair<std::int64_t, std::int64_t> SampleRangeOption(const TRecording& r, con
 
 // verb_spectrum.cpp
 int VerbSpectrum(TArgs& args);
+// verb_recover.cpp
+int VerbRecoverList(TArgs& args);
+int VerbRecoverRestore(TArgs& args);
+int VerbRecoverDiscard(TArgs& args);
 
 // verb_template.cpp
 int VerbTemplate(TArgs& args);

@@ -7,15 +7,21 @@
 // too), or by itself: a full ring in "end" mode, the post-trigger share of
 // type 1, a full event log, or a stream that stops (a broken run: what came
 // is written, text 1250, exit 1).
+//
+// While it runs, the samples are journaled for recovery every 2 s; the
+// journal goes once OUT is written. A save that fails keeps it, and the
+// message says how to get the measurement back (vro recover).
 #include "cli/devicesession.h"
 #include "core/util/text.h"
 #include "cli/verb.h"
 
 #include "core/construct/construct.h"
 #include "core/recording/recording.h"
+#include "core/recovery/recoverystore.h"
 #include "core/text/texts.h"
 #include "core/values/vro8utils.h"
 #include "device/live/onlinedraw.h"
+#include "device/live/onlinejournal.h"
 #include "device/live/onlinerun.h"
 #include "device/manager/takedownload.h"
 #include "device/manager/vro8manager.h"
@@ -239,6 +245,10 @@ int RunOnline(TArgs& args)
             ended = true;
             cv.notify_all();
         });
+    TRecoveryStore store("vro");
+    TOnlineJournal journal(store, run.Online(), device.Measurement, c.Comment,
+                           std::filesystem::path(out).filename().string(),
+                           [](const std::string& message) { std::cerr << message << "\n"; });
     const bool terminal = ::isatty(2) != 0;
     const auto start = std::chrono::steady_clock::now();
     bool triggered = false, shown = false;
@@ -248,6 +258,7 @@ int RunOnline(TArgs& args)
             cv.wait_for(l, std::chrono::milliseconds(50));
             if (ended)
                 break;
+            journal.Tick();
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (TDeviceSession::Interrupted() || (seconds > 0 && elapsed >= seconds))
                 run.RequestStop();
@@ -262,10 +273,13 @@ int RunOnline(TArgs& args)
         }
     }
     run.Join();
+    journal.Finish();
     if (shown)
         std::fprintf(stderr, "\n");
-    if (run.EndReason() == EOnlineEnd::StartFailed)
+    if (run.EndReason() == EOnlineEnd::StartFailed) {
+        journal.Remove();
         throw std::runtime_error(text(684) + " (" + run.Error() + ")"); // 684: The action selected cannot be...
+    }
 
     const TVro8OnlineRecording& o = run.Online();
     const std::int32_t count = o.HandOverCount();
@@ -277,9 +291,19 @@ int RunOnline(TArgs& args)
         if (!report.Message.empty())
             std::cerr << report.Message << "\n";
         r->Comment = c.Comment;
-        r->SaveToFile();
+        try {
+            r->SaveToFile();
+        } catch (const std::exception& e) {
+            if (journal.Journaling())
+                throw std::runtime_error(std::string(e.what()) +
+                                         "\nThe measurement is kept for recovery: see vro recover list (entry " +
+                                         journal.Id() + ")");
+            throw;
+        }
         file = out;
     }
+    // Written (or nothing to write): the journal has done its work.
+    journal.Remove();
     if (asJson) {
         json j = RunJson(run, columns);
         j["File"] = file.empty() ? json(nullptr) : json(file);

@@ -1,6 +1,6 @@
 // vrowin: the desktop program.
 //
-//   vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]
+//   vrowin [--language de|en|fr] [--config FILE] [--port PATH] [--recover ask|all|none] [FILE]
 //   vrowin --screenshot OUT.png [--size WxH] [options] [FILE]
 //   vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]
 //   vrowin --picture OUT.jpg [--size WxH] [options] FILE
@@ -74,6 +74,11 @@ TArguments ParseArguments(int argc, char** argv)
                 a.error = QStringLiteral("--language takes de, en or fr");
         } else if (!std::strcmp(arg, "--config")) {
             a.options.configFile = value(i, arg);
+        } else if (!std::strcmp(arg, "--recover")) {
+            a.options.recover = value(i, arg);
+            if (a.error.isEmpty() && a.options.recover != QStringLiteral("ask") &&
+                a.options.recover != QStringLiteral("all") && a.options.recover != QStringLiteral("none"))
+                a.error = QStringLiteral("--recover takes ask, all or none");
         } else if (!std::strcmp(arg, "--port")) {
             a.options.port = value(i, arg);
         } else if (!std::strcmp(arg, "--screenshot")) {
@@ -220,7 +225,7 @@ int main(int argc, char** argv)
     const TArguments args = ParseArguments(argc, argv);
     if (args.help) {
         std::printf(
-            "usage: vrowin [--language de|en|fr] [--config FILE] [--port PATH] [FILE]\n"
+            "usage: vrowin [--language de|en|fr] [--config FILE] [--port PATH] [--recover ask|all|none] [FILE]\n"
             "       vrowin --screenshot OUT.png [--size WxH] [options] [FILE]\n"
             "       vrowin --show FORMNAME [--click NAME]... --screenshot OUT.png [--size WxH] [options] [FILE...]\n"
             "       vrowin --picture OUT.jpg [--size WxH] [options] FILE\n"

@@ -9,6 +9,8 @@
 #include "app/look/colors.h"
 #include "app/look/fieldcheck.h"
 #include "app/look/windowlayout.h"
+#include "core/manager/recordingmanager.h"
+#include "core/recovery/recoverystore.h"
 #include "core/text/texts.h"
 #include "core/values/vro8utils.h"
 #include "device/manager/vro8manager.h"
@@ -313,6 +315,10 @@ TVro8OnlineRecordingFrame::TVro8OnlineRecordingFrame(QWidget* parent) : QFrame(p
     });
     statusTimer_.setInterval(500);
     connect(&statusTimer_, &QTimer::timeout, this, &TVro8OnlineRecordingFrame::UpdateStatus);
+    connect(&statusTimer_, &QTimer::timeout, this, [this] {
+        if (journal_)
+            journal_->Tick();
+    });
     connect(cancel_, &TButtonLabel::clicked, this, &TVro8OnlineRecordingFrame::End);
     connect(settings_, &TButtonLabel::clicked, this, &TVro8OnlineRecordingFrame::OpenSettings);
     connect(magnify_, &TButtonLabel::clicked, this, &TVro8OnlineRecordingFrame::ToggleMagnifier);
@@ -393,6 +399,13 @@ bool TVro8OnlineRecordingFrame::Start(vro::TVro8Manager& manager, bool saveToFil
             QMetaObject::invokeMethod(
                 this, [this] { RunEnded(); }, Qt::QueuedConnection);
         });
+    journal_.reset();
+    if (vro::TRecordingManager* docs = manager.RecordingManager(); docs && docs->KeepsRecoveryCopies())
+        journal_ = std::make_unique<vro::TOnlineJournal>(
+            docs->Recovery->Store(), run_->Online(), manager.Device().Measurement, choices.Comment,
+            Txt(1399).toStdString(), [this](const std::string& message) {
+                MessageBox(QString::fromStdString(message), {}, MB_OK | MB_ICONWARNING);
+            });
     statusTimer_.start();
     // The first picture a moment after the start (a timer, the thread is running).
     QTimer::singleShot(50, this, [this] { graph_->update(); });
@@ -419,6 +432,11 @@ void TVro8OnlineRecordingFrame::RunEnded()
     run_->Join();
     paintTimer_.stop();
     statusTimer_.stop();
+    if (journal_)
+        journal_->Finish();
+    // Kept only when the measurement could not be taken over: a saved file
+    // or a document (with a recovery copy of its own) replaces it.
+    bool keepJournal = false;
     KeptSettings() = run_->Settings;
     bool seriesEnded = false;
     const vro::EOnlineEnd reason = run_->EndReason();
@@ -439,11 +457,13 @@ void TVro8OnlineRecordingFrame::RunEnded()
                 QApplication::restoreOverrideCursor();
             } catch (const vro::EVro8SaveFailed& e) {
                 QApplication::restoreOverrideCursor();
+                // The measurement joined the documents unsaved, with its own copy.
                 // 758: The file %s could not be saved.
                 MessageBox(Txt(758).replace(QStringLiteral("%s"), Q(e.FileName)), {}, MB_OK | MB_ICONERROR);
                 seriesEnded = true;
             } catch (const std::exception&) {
                 QApplication::restoreOverrideCursor();
+                keepJournal = true;
                 MessageBox(Txt(482), {}, MB_OK | MB_ICONERROR); // 482: Error while reading the recordings
                 seriesEnded = true;
             }
@@ -456,6 +476,9 @@ void TVro8OnlineRecordingFrame::RunEnded()
             seriesEnded = true;
         }
     }
+    if (journal_ && !keepJournal)
+        journal_->Remove();
+    journal_.reset();
     SwitchMagnifierOff();
     hide();
     emit runEnded(seriesEnded);

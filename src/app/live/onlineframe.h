@@ -16,6 +16,7 @@
 #pragma once
 
 #include "device/live/onlinedraw.h"
+#include "device/live/onlinejournal.h"
 #include "device/live/onlinerun.h"
 
 #include <QDialog>
@@ -117,6 +118,8 @@ private:
     void SwitchMagnifierOff();
 
     std::unique_ptr<vro::TOnlineRun> run_;
+    // The run's samples journaled for recovery while it goes on.
+    std::unique_ptr<vro::TOnlineJournal> journal_;
     vro::TVro8Manager* manager_ = nullptr;
     bool saveToFile_ = false;
     bool automatic_ = false;

@@ -112,8 +112,15 @@ bool TQtManagerUi::AskTextImportSettings(vro::textimport::TTextFileSettings& cho
 }
 
 TDocuments::TDocuments(vro::TApplicationConfig& config, QObject* parent)
-    : QObject(parent), config_(config), manager_(std::make_unique<vro::TRecordingManager>(config.List(), ui_))
+    : QObject(parent), config_(config), recoveryStore_(std::make_unique<vro::TRecoveryStore>("vrowin")),
+      recovery_(std::make_unique<vro::TRecoveryKeeper>(*recoveryStore_)),
+      manager_(std::make_unique<vro::TRecordingManager>(config.List(), ui_))
 {
+    manager_->Recovery = recovery_.get();
+    // 1404: the copy could not be written; the program goes on.
+    recovery_->OnWriteFailed = [this](const std::string& message) {
+        ui_.ShowMessage(message, vro::TMsgIcon::Warning);
+    };
     manager_->OnListChanged = [this] { emit listChanged(); };
     manager_->OnBeforeSave = [this](vro::TRecording& r) { emit beforeAction(r); };
 }
@@ -122,6 +129,7 @@ TDocuments::~TDocuments()
 {
     manager_->OnListChanged = nullptr;
     manager_->OnBeforeSave = nullptr;
+    recovery_->OnWriteFailed = nullptr;
 }
 
 void TDocuments::ReferenceDialog() { TReferenzForm::Run(*manager_, config_.List()); }

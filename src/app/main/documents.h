@@ -5,6 +5,8 @@
 #pragma once
 
 #include "core/manager/recordingmanager.h"
+#include "core/recovery/recoverykeeper.h"
+#include "core/recovery/recoverystore.h"
 
 #include <QObject>
 #include <QString>
@@ -43,6 +45,10 @@ public:
     ~TDocuments() override;
 
     vro::TRecordingManager& Manager() { return *manager_; }
+    // The recovery copies of documents from the recorder (written when they
+    // join, rewritten on idle, removed on save and close).
+    vro::TRecoveryStore& RecoveryStore() { return *recoveryStore_; }
+    vro::TRecoveryKeeper& Recovery() { return *recovery_; }
 
     int Count() const { return manager_->Count(); }
     int ActiveIndex() const { return manager_->ActiveIndex(); }
@@ -81,6 +87,9 @@ signals:
 private:
     vro::TApplicationConfig& config_;
     TQtManagerUi ui_;
+    // Declared before the manager, which points at them.
+    std::unique_ptr<vro::TRecoveryStore> recoveryStore_;
+    std::unique_ptr<vro::TRecoveryKeeper> recovery_;
     std::unique_ptr<vro::TRecordingManager> manager_;
     bool activating_ = false;
 };

@@ -28,6 +28,7 @@
 #include "app/panes/descriptionframe.h"
 #include "app/panes/explorerframe.h"
 #include "app/panes/propertiesframe.h"
+#include "app/main/recoveryform.h"
 #include "core/calc/calcchannel.h"
 #include "core/config/applicationconfig.h"
 #include "core/recording/recording.h"
@@ -292,6 +293,7 @@ void TMainForm::ConnectMenu()
         documents_->Extract();
     });
     on(m.resetOptions, [this] { ResetOptions(); });
+    on(m.recover, [this] { OpenRecoveryForm(); });
     for (int i = 0; i < static_cast<int>(m.recentFiles.size()); ++i)
         on(m.recentFiles[static_cast<std::size_t>(i)], [this, i] { documents_->OpenRecent(i); });
     connect(m.file, &QMenu::aboutToShow, this, &TMainForm::FillRecentFiles);
@@ -336,6 +338,7 @@ void TMainForm::FirstIdle()
                 MessageBox(portError_, {}, MB_OK | MB_ICONERROR);
             if (!options_.file.isEmpty())
                 OpenFileByName(options_.file);
+            StartRecovery();
         }
     } catch (const ESilentAbort&) {
     } catch (const std::exception& e) {
@@ -556,6 +559,42 @@ TPrintingForm* TMainForm::PreparePrint()
     return new TPrintingForm(*config_, *r, PageKind(), &graphicFrame_->View(), this);
 }
 
+void TMainForm::StartRecovery()
+{
+    if (options_.recover == QStringLiteral("none") || documents_->RecoveryStore().Orphaned().empty())
+        return;
+    if (options_.recover == QStringLiteral("all")) {
+        QStringList failures;
+        for (const auto& e : documents_->RecoveryStore().Orphaned()) {
+            try {
+                documents_->Manager().RestoreRecovery(e.Id);
+            } catch (const std::exception& ex) {
+                failures << QString::fromStdString(ex.what());
+            }
+        }
+        if (!failures.isEmpty())
+            MessageBox(failures.join(QLatin1Char('\n')), {}, MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Nobody could answer the window in a run without a user.
+    if (options_.interactive)
+        OpenRecoveryForm();
+}
+
+TRecoveryForm* TMainForm::OpenRecoveryForm()
+{
+    if (!recoveryForm_) {
+        recoveryForm_ = new TRecoveryForm(documents_->RecoveryStore(), documents_->Manager(), this);
+        recoveryForm_->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        recoveryForm_->Fill();
+    }
+    recoveryForm_->show();
+    recoveryForm_->raise();
+    recoveryForm_->activateWindow();
+    return recoveryForm_;
+}
+
 void TMainForm::OpenPrint()
 {
     std::unique_ptr<TPrintingForm> form(PreparePrint());
@@ -650,6 +689,8 @@ void TMainForm::IdleTick()
 {
     if (!config_ || !documents_)
         return;
+    if (firstIdleDone_)
+        documents_->Recovery().Idle();
     if (firstIdleDone_ && isVisible())
         StoreWindowPlacement(*config_, QStringLiteral("MainForm"), this);
     if (deviceManager_ && deviceManager_->IsConnected())
@@ -811,6 +852,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
             return;
         }
         quitAccepted_ = true;
+        // The user has answered for every unsaved document: none needs its copy.
+        documents_->Recovery().ForgetAll();
         idleTimer_.stop();
         SaveSettings();
         if (logForm_)

@@ -43,6 +43,7 @@ class TGraphicFrame;
 class TPrintingForm;
 class TPropertiesFrame;
 class TSpectrumForm;
+class TRecoveryForm;
 class TTableFrame;
 class TDvxV24LogForm;
 class TQtConfigUi;
@@ -53,6 +54,9 @@ struct TStartOptions {
     QString language;        // --language de|en|fr; empty: as configured
     QString port;            // --port PATH: the device the connection uses (a simulator's pseudo-terminal)
     QString file;            // the first plain argument: a file to open
+    // --recover ask|all|none: what start-up does with orphaned recovery
+    // copies (open the recovery window, restore them all, leave them).
+    QString recover = QStringLiteral("ask");
     bool interactive = true; // false: no start-up questions (offscreen screenshot)
 };
 
@@ -95,6 +99,8 @@ public:
     TSpectrumForm* OpenSpectrum();
     TSpectrumForm* SpectrumForm() const;
     void OpenPrint();
+    // File > Recover measurements: the recovery window over the orphaned copies.
+    TRecoveryForm* OpenRecoveryForm();
     void DeviceWindowClosed();
     bool IsBlankShown() const;
     bool HasFinishedFirstIdle() const { return firstIdleDone_; }
@@ -133,6 +139,8 @@ private:
     // Switches the graph's active tool off (the menu table's "tool off").
     void ToolOff();
     void FirstIdle();
+    // After the start-up protocol: orphaned recovery copies as --recover says.
+    void StartRecovery();
     void FillRecentFiles();
     // The one pane of the right panel the user chose; it shows while a
     // recording is active, BlankShape while none is.
@@ -194,6 +202,7 @@ private:
     TKeywordWatcher memMonitorWord_{QStringLiteral("MEMMONITOR")};
     TKeywordWatcher diagnoseWord_{QStringLiteral("DIAGNOSE")};
     QPointer<TDvxV24LogForm> logForm_;
+    QPointer<TRecoveryForm> recoveryForm_;
     QPointer<QWidget> memMonitor_;
 };
 

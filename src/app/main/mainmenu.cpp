@@ -75,6 +75,7 @@ const TMenuEntry kEntries[] = {
     Separator(1, "FileSeparator3"),
     Item(1, "x11xCloseMenuItem", &M::close),
     Item(1, "x12xCloseAllMenuItem", &M::closeAll),
+    Item(1, "x54xRecoverMenuItem", &M::recover),
     Separator(1, "RecentSeparator", &M::recentSeparator),
     Recent("RecentFile1Item"),
     Recent("RecentFile2Item"),

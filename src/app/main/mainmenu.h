@@ -45,6 +45,7 @@ struct TMainMenu {
     QAction* print = nullptr;
     QAction* close = nullptr;
     QAction* closeAll = nullptr;
+    QAction* recover = nullptr;
     QAction* recentSeparator = nullptr;
     std::array<QAction*, 8> recentFiles{}; // hidden until the file menu fills them
     QAction* quit = nullptr;

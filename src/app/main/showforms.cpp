@@ -16,6 +16,7 @@
 #include "app/main/documents.h"
 #include "app/look/apptext.h"
 #include "app/main/mainform.h"
+#include "app/main/recoveryform.h"
 #include "app/setup/setuppages.h"
 
 #include "device/manager/vro8manager.h"
@@ -172,6 +173,10 @@ void RegisterShowForms()
         QCoreApplication::processEvents();
         return form;
     });
+    // The recovery window over the orphaned copies of the recovery folder
+    // (XDG_STATE_HOME), as File > Recover measurements opens it.
+    RegisterShowForm(QStringLiteral("TRecoveryForm"),
+                     [](TMainForm& main) -> QWidget* { return main.OpenRecoveryForm(); });
     RegisterShowForm(QStringLiteral("TRemarkListForm"), [](TMainForm& main) -> QWidget* {
         graph::TGraphicView& v = main.GraphicFrame()->View();
         return v.Recording ? new TRemarkListForm(v, &main) : nullptr;

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 namespace vro {
@@ -185,42 +186,53 @@ bool ParseSamples(std::span<const std::uint8_t> b, std::size_t channels, bool ev
     return true;
 }
 
-// Appends `more` (which continues `s`) to `s`, keeping at most `keep` samples.
-void Join(TJournalSamples& s, const TJournalSamples& more, std::size_t channels, bool events, std::int64_t keep)
+// The last `keep` samples of contiguous chunks, in one pass.
+TJournalSamples Assemble(const std::deque<TJournalSamples>& chunks, std::size_t channels, bool events,
+                         std::int64_t keep)
 {
-    const std::int64_t total = std::min<std::int64_t>(s.Count + more.Count, keep);
-    const std::int64_t fromOld = std::max<std::int64_t>(0, total - more.Count);
-    const std::int64_t skipNew = more.Count - (total - fromOld);
-    auto merge = [&](const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
-        std::vector<std::int32_t> out(static_cast<std::size_t>(total) * channels);
-        for (std::size_t c = 0; c < channels; ++c) {
-            auto dst = out.begin() + static_cast<std::ptrdiff_t>(c * static_cast<std::size_t>(total));
-            auto oldBegin = a.begin() + static_cast<std::ptrdiff_t>(c * static_cast<std::size_t>(s.Count) +
-                                                                      static_cast<std::size_t>(s.Count - fromOld));
-            dst = std::copy(oldBegin, oldBegin + fromOld, dst);
-            auto newBegin = b.begin() + static_cast<std::ptrdiff_t>(c * static_cast<std::size_t>(more.Count) +
-                                                                      static_cast<std::size_t>(skipNew));
-            std::copy(newBegin, newBegin + (more.Count - skipNew), dst);
-        }
-        return out;
-    };
-    auto mergeFlat = [&](const auto& a, const auto& b) {
-        std::remove_cvref_t<decltype(a)> out;
-        out.reserve(static_cast<std::size_t>(total));
-        out.insert(out.end(), a.end() - fromOld, a.end());
-        out.insert(out.end(), b.begin() + skipNew, b.end());
-        return out;
-    };
-    s.Values = merge(s.Values, more.Values);
+    TJournalSamples s;
+    if (chunks.empty())
+        return s;
+    std::int64_t total = 0;
+    for (const auto& c : chunks)
+        total += c.Count;
+    const std::int64_t n = std::min(total, keep);
+    const std::int64_t end = chunks.back().First + chunks.back().Count;
+    s.First = end - n;
+    s.Count = static_cast<std::int32_t>(n);
+    s.State = chunks.back().State;
+    const auto un = static_cast<std::size_t>(n);
+    s.Values.resize(un * channels);
     if (events) {
-        s.MinValues = merge(s.MinValues, more.MinValues);
-        s.MaxValues = merge(s.MaxValues, more.MaxValues);
-        s.TimeStamps = mergeFlat(s.TimeStamps, more.TimeStamps);
-        s.States = mergeFlat(s.States, more.States);
+        s.MinValues.resize(un * channels);
+        s.MaxValues.resize(un * channels);
+        s.TimeStamps.resize(un);
+        s.States.resize(un);
     }
-    s.First = more.First + more.Count - total;
-    s.Count = static_cast<std::int32_t>(total);
-    s.State = more.State;
+    for (const auto& c : chunks) {
+        const std::int64_t from = std::max(c.First, s.First);
+        if (from >= c.First + c.Count)
+            continue;
+        const auto skip = static_cast<std::size_t>(from - c.First);
+        const auto at = static_cast<std::size_t>(from - s.First);
+        const auto len = static_cast<std::size_t>(c.First + c.Count - from);
+        const auto cn = static_cast<std::size_t>(c.Count);
+        auto copy = [&](const std::vector<std::int32_t>& src, std::vector<std::int32_t>& dst) {
+            for (std::size_t ch = 0; ch < channels; ++ch)
+                std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(ch * cn + skip), len,
+                            dst.begin() + static_cast<std::ptrdiff_t>(ch * un + at));
+        };
+        copy(c.Values, s.Values);
+        if (events) {
+            copy(c.MinValues, s.MinValues);
+            copy(c.MaxValues, s.MaxValues);
+            std::copy_n(c.TimeStamps.begin() + static_cast<std::ptrdiff_t>(skip), len,
+                        s.TimeStamps.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy_n(c.States.begin() + static_cast<std::ptrdiff_t>(skip), len,
+                        s.States.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    return s;
 }
 
 [[noreturn]] void FailWrite(const std::filesystem::path& path, const std::string& what)
@@ -330,7 +342,9 @@ TJournalContents TRecoveryJournal::Read(const std::filesystem::path& path)
     TJournalContents c;
     std::size_t pos = 0;
     bool haveHeader = false;
-    bool haveSamples = false;
+    // The chunks of the last contiguous stretch, as far back as a ring reaches.
+    std::deque<TJournalSamples> chunks;
+    std::int64_t inChunks = 0;
     while (pos + kFrameSize <= all.size()) {
         const std::uint32_t len = GetU32(all, pos + kTagSize);
         if (len > kMaxPayload || all.size() - pos - kFrameSize < static_cast<std::size_t>(len) + kSumSize)
@@ -358,19 +372,24 @@ TJournalContents TRecoveryJournal::Read(const std::filesystem::path& path)
             if (!ParseSamples(payload, channels, events, s))
                 break;
             const std::int64_t keep = c.Header.BufferLength;
-            if (!haveSamples || s.First != c.Samples.First + c.Samples.Count) {
-                // A first chunk, or one that does not continue: the samples start here.
-                c.Samples = TJournalSamples{};
-                c.Samples.First = s.First;
+            if (!chunks.empty() && s.First != chunks.back().First + chunks.back().Count) {
+                // A chunk that does not continue: the samples start anew here.
+                chunks.clear();
+                inChunks = 0;
             }
-            Join(c.Samples, s, channels, events, keep);
-            haveSamples = true;
+            inChunks += s.Count;
+            chunks.push_back(std::move(s));
+            while (chunks.size() > 1 && inChunks - chunks.front().Count >= keep) {
+                inChunks -= chunks.front().Count;
+                chunks.pop_front();
+            }
             ++c.Chunks;
         }
         pos += body + kSumSize;
     }
     if (!haveHeader)
         throw std::runtime_error("journal \"" + path.string() + "\" has no sound header");
+    c.Samples = Assemble(chunks, c.Header.Channels.size(), c.Header.RecordingType == 2, c.Header.BufferLength);
     return c;
 }
 

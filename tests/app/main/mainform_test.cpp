@@ -337,7 +337,7 @@ private slots:
                 QCOMPARE(shown, expected);
                 ++checked;
             }
-            QCOMPARE(checked, 59); // with Graph > Evaluate > Spectrum... and Help > Technician's guide...
+            QCOMPARE(checked, 60); // with Graph > Evaluate > Spectrum..., Help > Technician's guide... and File > Recover measurements...
             QCOMPARE(form->StatusConnectionText(), QString::fromStdString(vro::text(lang, 621)));
         }
         // Changing the language relabels the running window at once.

@@ -159,12 +159,17 @@ TEST(IniList, FileShapeIsChecked)
 TEST(ConfigKeys, RegistryDefaultsAndRecentFiles)
 {
     TIniList empty;
-    // The 54 fixed keys, the serial port's device path and the statistics
-    // window's flag, each once.
+    // The 54 fixed keys, the serial port's device path, the statistics
+    // window's flag, the seven spectrum settings and the recovery switch,
+    // each once.
     std::set<std::pair<std::string_view, std::string_view>> keys;
     for (const cfg::TKeyInfo& k : cfg::Registry())
         EXPECT_TRUE(keys.emplace(k.section, k.key).second) << k.section << "/" << k.key;
-    EXPECT_EQ(keys.size(), 56u);
+    EXPECT_EQ(keys.size(), 64u);
+    EXPECT_TRUE(keys.count({cfg::kSpectrumSettings, "PeakCount"}));
+    EXPECT_TRUE(keys.count({"Recovery", "Enabled"}));
+    EXPECT_TRUE(cfg::Read(empty, cfg::kRecoveryEnabled));
+    EXPECT_EQ(cfg::Read(empty, cfg::kSpectrumWindow), 1);
     EXPECT_EQ(cfg::Read(empty, cfg::kBaudrate), 9600);
     EXPECT_EQ(cfg::Read(empty, cfg::kKeepNameIndex), -1);
     EXPECT_EQ(cfg::Read(empty, cfg::kRefFilename), "---");

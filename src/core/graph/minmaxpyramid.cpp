@@ -165,6 +165,22 @@ void TMinMaxPyramid::BuildFrom(std::span<const std::int32_t> data, std::size_t f
     }
 }
 
+TMinMaxPyramid::TPieces TMinMaxPyramid::Pieces(std::int64_t first, std::int64_t last) const
+{
+    TPieces p;
+    // Block sizes are powers of two (64 × 8^k): shifts, not divisions.
+    static_assert(BlockSize == 64 && FanOut == 8);
+    int shift = BlockShift;
+    for (int k = 0; k < static_cast<int>(levels_.size()) && k < TPieces::kMaxLevels; ++k, shift += 3) {
+        p.A[k] = (first + (std::int64_t(1) << shift) - 1) >> shift;
+        p.B[k] = last >> shift;
+        if (p.A[k] >= p.B[k])
+            break;
+        p.Top = k;
+    }
+    return p;
+}
+
 TMinMax TMinMaxPyramid::Query(std::span<const std::int32_t> data, std::int64_t first, std::int64_t last,
                               const TQuantizer* same, EWant want) const
 {
@@ -175,19 +191,10 @@ TMinMax TMinMaxPyramid::Query(std::span<const std::int32_t> data, std::int64_t f
         return r;
     // Whole blocks of level k: [a[k], b[k]). The top level t is the coarsest
     // that has any; below it every level has some.
-    constexpr int kMaxLevels = 16; // 64 × 8^15 samples: far beyond any array, and shifts stay below 64
-    std::int64_t a[kMaxLevels], b[kMaxLevels];
-    int t = -1;
-    // Block sizes are powers of two (64 × 8^k): shifts, not divisions.
-    static_assert(BlockSize == 64 && FanOut == 8);
-    int shift = BlockShift;
-    for (int k = 0; k < static_cast<int>(levels_.size()) && k < kMaxLevels; ++k, shift += 3) {
-        a[k] = (first + (std::int64_t(1) << shift) - 1) >> shift;
-        b[k] = last >> shift;
-        if (a[k] >= b[k])
-            break;
-        t = k;
-    }
+    const TPieces pieces = Pieces(first, last);
+    const auto& a = pieces.A;
+    const auto& b = pieces.B;
+    const int t = pieces.Top;
     if (t < 0) // samples only: both ends come at once
         return Only(RawRange(data.data() + first, last - first), want);
     r.Add(BlockRange(levels_[static_cast<std::size_t>(t)], a[t], b[t], want));
@@ -284,19 +291,11 @@ std::int64_t TMinMaxPyramid::FindFirst(std::span<const std::int32_t> data, std::
                 return descend(k, blk);
         return -1;
     };
-    // The pieces as Query cuts them: whole blocks [a[k], b[k]) per level up
-    // to the coarsest level t that has any.
-    constexpr int kMaxLevels = 16;
-    std::int64_t a[kMaxLevels], b[kMaxLevels];
-    int t = -1;
-    int shift = BlockShift;
-    for (int k = 0; k < static_cast<int>(levels_.size()) && k < kMaxLevels; ++k, shift += 3) {
-        a[k] = (first + (std::int64_t(1) << shift) - 1) >> shift;
-        b[k] = last >> shift;
-        if (a[k] >= b[k])
-            break;
-        t = k;
-    }
+    // The pieces as Query cuts them.
+    const TPieces pieces = Pieces(first, last);
+    const auto& a = pieces.A;
+    const auto& b = pieces.B;
+    const int t = pieces.Top;
     if (t < 0)
         return scan(first, last);
     // Left to right: the samples before level 0's run, each level's left

@@ -93,6 +93,14 @@ public:
 
 private:
     void BuildFrom(std::span<const std::int32_t> data, std::size_t firstBlock0);
+    // How a query cuts [first, last): whole blocks [A[k], B[k]) of level k,
+    // up to the coarsest level Top that has any (-1: samples only).
+    struct TPieces {
+        static constexpr int kMaxLevels = 16; // 64 × 8^15 samples: far beyond any array, and shifts stay below 64
+        std::int64_t A[kMaxLevels], B[kMaxLevels];
+        int Top = -1;
+    };
+    TPieces Pieces(std::int64_t first, std::int64_t last) const;
     // One level: block minima and maxima in two arrays, so that combining
     // a run of blocks is a plain vector loop.
     struct TLevel {
